@@ -1,0 +1,39 @@
+#include "arithmetic.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "error.h"
+#include "tanimal.h"
+
+std::int32_t segmentLength(std::int32_t dx, std::int32_t dy) {
+    if (dx == 0 || dy == 0) {
+        const std::int64_t sum = std::llabs(dx) + std::llabs(dy);
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
+    }
+    // dx^2 is rounded to single precision, dy^2 is not; the sum and the root are extended.
+    const float fdx = static_cast<float>(dx);
+    const float fdy = static_cast<float>(dy);
+    const float dx2 = fdx * fdx;
+    const long double sum =
+        static_cast<long double>(dx2) + static_cast<long double>(fdy) * static_cast<long double>(fdy);
+    return static_cast<std::int32_t>(std::truncl(std::sqrt(sum)));
+}
+
+double sizeInMm(std::int32_t pixels, std::int32_t pixelsPerMm) {
+    if (pixelsPerMm == 0) {
+        throw Error(pixels == 0 ? QStringLiteral("Invalid floating point operation")
+                                : QStringLiteral("Floating point division by zero"));
+    }
+    const long double hundredths =
+        static_cast<long double>(pixels) / static_cast<long double>(pixelsPerMm) * 100.0L;
+    return static_cast<double>(std::nearbyint(hundredths) / 100.0L);
+}
+
+std::int32_t calibrationFromReferences(const std::vector<tanimal>& references) {
+    if (references.empty()) return 0;
+    double sum = 0;
+    for (const tanimal& r : references) sum += r.length;
+    const double mean = sum / static_cast<double>(references.size());
+    return static_cast<std::int32_t>(std::nearbyint(mean));
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The formulas of measuring, each in one place: they must come out to the pixel and to the
+// hundredth of a millimetre exactly as users' earlier results did.
+
+#include <cstdint>
+#include <vector>
+
+struct tanimal;
+
+// Length in whole pixels added by a segment of extent (dx, dy).
+std::int32_t segmentLength(std::int32_t dx, std::int32_t dy);
+
+// Size in millimetres, to two decimals, of `pixels` at `pixelsPerMm`.
+// Throws Error for a calibration of 0 (division by zero, or invalid operation for 0 / 0).
+double sizeInMm(std::int32_t pixels, std::int32_t pixelsPerMm);
+
+// The calibration from reference records: their mean length rounded to whole pixels.
+std::int32_t calibrationFromReferences(const std::vector<tanimal>& references);

@@ -1,0 +1,134 @@
+#include "measurement.h"
+
+#include "arithmetic.h"
+#include "convert.h"
+#include "data_view.h"
+#include "drawing_surface.h"
+
+void Measurement::startmeasurement() {
+    animals.resize(1);
+    number = 0;
+    anzahl_klicks = 0;
+    laenge = 0;
+    mousex_old = 0;
+    mousey_old = 0;
+    new_ = true;
+}
+
+void Measurement::Image1MouseDown(int X, int Y, DrawingSurface& surface, DataView& view) {
+    mousex = X;
+    mousey = Y;
+
+    // Cross-hair: four arms that leave the centre pixel free.
+    surface.moveTo(X - 1, Y);
+    surface.lineTo(X - size, Y);
+    surface.moveTo(X + 1, Y);
+    surface.lineTo(X + size, Y);
+    surface.moveTo(X, Y - 1);
+    surface.lineTo(X, Y - size);
+    surface.moveTo(X, Y + 1);
+    surface.lineTo(X, Y + size);
+
+    view.showReadouts();
+    view.setXReadout(QStringLiteral("x: ") + intToStr(X));
+    view.setYReadout(QStringLiteral("y: ") + intToStr(Y));
+
+    anzahl_klicks = anzahl_klicks + 1;
+    view.setCountReadout(intToStr(anzahl_klicks));
+
+    if (messserie) {
+        mklick = mklick + 1;
+        if (mklick == 2) {
+            new_ = true;
+            mklick = 0;
+            laenge = 0;
+        }
+    }
+
+    if (counting) return;
+
+    if (!new_) {
+        surface.moveTo(mousex_old, mousey_old);
+        surface.lineTo(X, Y);
+        if (messserie) surface.textOut(X + 5, Y + 5, intToStr(number + 1));
+        laenge = laenge + segmentLength(X - mousex_old, Y - mousey_old);
+    }
+
+    new_ = false;
+    view.setLengthReadout(intToStr(laenge));
+
+    if (mklick == 1) completeRecord(X, Y, view);
+
+    mousex_old = X;
+    mousey_old = Y;
+
+    checkCalibration(view);
+}
+
+void Measurement::completeRecord(int X, int Y, DataView& view) {
+    number = number + 1;
+    animals.resize(static_cast<std::size_t>(number));
+    tanimal& r = animals[static_cast<std::size_t>(number - 1)];
+    r.number = r.number + 1;
+    r.length = laenge;
+    if (std) r.size = sizeInMm(laenge, standard.length);  // throws for a calibration of 0
+    r.e_x = X;
+    r.e_y = Y;
+    r.s_x = mousex_old;
+    r.s_y = mousey_old;
+    r.rep = view.replicateText();
+
+    view.setTableRowCount(number + 1);
+    view.setTableCell(0, number, intToStr(number));
+    view.setTableCell(1, number, r.rep);
+    view.setTableCell(2, number, intToStr(laenge));
+    view.setTableCell(3, number, floatToStr(r.size));
+}
+
+void Measurement::checkCalibration(DataView& view) {
+    if (number < 3 || !getstand) return;
+    standard.length = calibrationFromReferences(animals);
+    std = true;
+    view.showModalMessage(QStringLiteral("1 mm equals ") + intToStr(standard.length) +
+                          QStringLiteral(" pixels"));
+    getstand = false;
+    startmeasurement();
+}
+
+void Measurement::singleMeasurement(bool load, const std::function<void()>& showFullSizePicture,
+                                    DataView& view) {
+    startmeasurement();
+    messserie = false;
+    counting = false;
+    getstand = false;
+    if (load && showFullSizePicture) showFullSizePicture();
+    view.setCountReadout(intToStr(anzahl_klicks));
+    view.setLengthReadout(intToStr(laenge));
+}
+
+void Measurement::seriesMeasurement(DataView& view) {
+    view.setReplicateText(QStringLiteral("R1"));
+    startmeasurement();
+    messserie = true;
+    counting = false;
+    getstand = false;
+    view.setCountReadout(intToStr(anzahl_klicks));
+    view.setLengthReadout(intToStr(laenge));
+}
+
+void Measurement::standardMeasurement() {
+    startmeasurement();
+    messserie = true;
+    new_ = true;
+    getstand = true;
+    counting = false;
+}
+
+void Measurement::countingMeasurement(DataView& view) {
+    view.setReplicateText(QStringLiteral("R1"));
+    startmeasurement();
+    counting = true;
+    messserie = false;
+    getstand = false;
+    view.setCountReadout(intToStr(anzahl_klicks));
+}

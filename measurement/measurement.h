@@ -1,0 +1,58 @@
+#pragma once
+// The state of the current measurement and what the mode commands and a click on the picture do
+// to it. Pure logic: it draws and reports only through DrawingSurface and DataView.
+//
+// Field names are the program's own; `new_` stands for the flag "new" (a C++ keyword).
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "tanimal.h"
+
+class DataView;
+class DrawingSurface;
+
+struct MeasurementState {
+    std::int32_t mklick = 0;         // series phase, 0 or 1 between clicks
+    std::int32_t number = 0;         // records completed in the current measurement
+    bool messserie = false;          // series mode
+    bool counting = false;           // counting mode
+    std::int32_t size = 0;           // arm length of the cross-hair
+    std::int32_t mousex = 0;
+    std::int32_t mousey = 0;
+    std::int32_t mousex_old = 0;     // previous click of the measurement, (0, 0) after a start
+    std::int32_t mousey_old = 0;
+    std::int32_t anzahl_klicks = 0;  // clicks since the start of the measurement
+    bool new_ = false;               // the next click begins a new line
+    std::int32_t laenge = 0;         // running length in pixels
+    std::vector<tanimal> animals;    // records of the current measurement
+    tanimal standard;                // calibration: `length` pixels make one millimetre
+    bool std = false;                // a calibration is in force
+    bool getstand = false;           // a calibration by reference measurements is under way
+    QString replikate;               // kept for the record layout; nothing uses it
+};
+
+class Measurement : public MeasurementState {
+public:
+    // Begins a new measurement: one record kept, counters and the previous click reset.
+    void startmeasurement();
+
+    // A press of a mouse button at pixel (X, Y) of the displayed picture.
+    void Image1MouseDown(int X, int Y, DrawingSurface& surface, DataView& view);
+
+    // The measurement side of the four commands of the "Measurement" menu. Each chooses its mode
+    // fully: the flags of the other modes that would otherwise stay set are cleared.
+    // `showFullSizePicture` is called by Single Measurement when a picture is loaded, to put a
+    // fresh copy of the full-size picture on display.
+    void singleMeasurement(bool load, const std::function<void()>& showFullSizePicture,
+                           DataView& view);
+    void seriesMeasurement(DataView& view);
+    void standardMeasurement();
+    void countingMeasurement(DataView& view);
+
+private:
+    void completeRecord(int X, int Y, DataView& view);
+    void checkCalibration(DataView& view);
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Text <-> number conversions as the program's users see them: the integer syntax of the settings
+// fields and scanner presets, and the "general" number format used for sizes in millimetres.
+
+#include <QString>
+#include <cstdint>
+
+// Blanks (U+0020) before the number, one optional sign, then decimal digits or up to eight
+// hexadecimal digits after "$", "x", "X", "0x" or "0X" (taken as a 32-bit pattern).
+// Anything else throws Error quoting the text.
+std::int32_t strToInt(const QString& text);
+
+// Plain decimal, "-" for negatives.
+QString intToStr(std::int64_t value);
+
+// General format: 15 significant digits, trailing zeros dropped, `decimalSeparator` between the
+// integer and fraction digits; plain from 1E-4 up to below 1E15, otherwise "1.5E15" / "1E-5".
+QString formatGeneral(double value, const QString& decimalSeparator);
+
+// formatGeneral with the user's current decimal separator.
+QString floatToStr(double value);

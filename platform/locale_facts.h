@@ -1,0 +1,22 @@
+#pragma once
+// The user's locale as the conversions see it: decimal separator and short date format.
+// Read from the system locale at start-up and again whenever the application learns that the
+// locale changed; tests may put their own facts in force.
+
+#include <QDate>
+#include <QString>
+
+struct LocaleFacts {
+    QString decimalSeparator = QStringLiteral(".");
+    QString shortDateFormat = QStringLiteral("dd/MM/yyyy");  // QDate::toString pattern
+};
+
+// What the system locale says now.
+LocaleFacts readSystemLocaleFacts();
+
+// The facts the conversions use; the system's until setLocaleFacts is called.
+const LocaleFacts& currentLocaleFacts();
+void setLocaleFacts(const LocaleFacts& facts);
+
+// The date in the current short date format.
+QString dateToStr(const QDate& date);

@@ -1,0 +1,23 @@
+#include "printers.h"
+
+#include <iomanip>
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+void PrintTo(const QByteArray& b, std::ostream* os) {
+    *os << '"';
+    for (unsigned char c : b) {
+        if (c >= 0x20 && c < 0x7f && c != '\\' && c != '"') {
+            *os << c;
+        } else {
+            *os << "\\x" << std::hex << std::setw(2) << std::setfill('0') << int(c) << std::dec;
+        }
+    }
+    *os << '"';
+}
+
+void PrintTo(const QPoint& p, std::ostream* os) { *os << '(' << p.x() << ", " << p.y() << ')'; }
+
+void PrintTo(const QRect& r, std::ostream* os) {
+    *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ')';
+}

@@ -1,0 +1,13 @@
+#pragma once
+// GoogleTest printers so that failing expectations on Qt values show the values.
+
+#include <QByteArray>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <ostream>
+
+void PrintTo(const QString& s, std::ostream* os);
+void PrintTo(const QByteArray& b, std::ostream* os);
+void PrintTo(const QPoint& p, std::ostream* os);
+void PrintTo(const QRect& r, std::ostream* os);
