@@ -1,1 +1,19 @@
-// placeholder: being written
+#include "measurement_export.h"
+
+#include "convert.h"
+
+void assembleMeasurementExport(MemoText& memo, const QString& dateText, const QString& picturePath,
+                               const std::vector<tanimal>& animals) {
+    memo.clear();
+    memo.appendLine(dateText);
+    memo.appendLine(picturePath);
+    memo.appendLine(QStringLiteral("Counts:;") +
+                    intToStr(static_cast<std::int64_t>(animals.size())));
+    memo.appendLine(QStringLiteral("Number;Replicate;Pixels;Size [mm];"));
+    const QString separator = QStringLiteral(";");
+    for (std::size_t i = 0; i < animals.size(); ++i) {
+        const tanimal& a = animals[i];
+        memo.appendLine(intToStr(static_cast<std::int64_t>(i)) + separator + a.rep + separator +
+                        intToStr(a.length) + separator + floatToStr(a.size));
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The measurement export: the records of the current measurement as semicolon-separated lines,
+// assembled in the text pane, which the caller then saves.
+
+#include <QString>
+#include <vector>
+
+#include "memo_text.h"
+#include "tanimal.h"
+
+// Clears the pane and appends the export's lines: the date text; the picture path; "Counts:;" +
+// number of records; "Number;Replicate;Pixels;Size [mm];"; then per record (index from 0):
+// index;rep;length;size with size by floatToStr (the user's decimal separator, 15 digits).
+// No quoting or escaping.
+void assembleMeasurementExport(MemoText& memo, const QString& dateText, const QString& picturePath,
+                               const std::vector<tanimal>& animals);
