@@ -1,1 +1,198 @@
-// placeholder: being written
+#include "jpeg_reader.h"
+
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg reports a fatal error through error_exit, which must not return. We jump back into the
+// function that called libjpeg: a C++ exception must never unwind through libjpeg's C frames.
+// The functions that call setjmp hold no locals of their own, so nothing is skipped by the jump.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jumpOnFatalError(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings (damaged data that libjpeg repairs) and traces are nobody's business on stderr.
+void stayQuiet(j_common_ptr) {}
+
+using RowFn = unsigned char* (*)(void* context, int y);
+
+bool isCmyk(const jpeg_decompress_struct* cinfo) {
+    return cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+}
+
+void cmykToRgb(const JSAMPLE* cmyk, unsigned char* rgb, JDIMENSION width) {
+    for (JDIMENSION i = 0; i < width; ++i, cmyk += 4, rgb += 3) {
+        const unsigned k = cmyk[3];
+        rgb[0] = static_cast<unsigned char>(cmyk[0] * k / 255);
+        rgb[1] = static_cast<unsigned char>(cmyk[1] * k / 255);
+        rgb[2] = static_cast<unsigned char>(cmyk[2] * k / 255);
+    }
+}
+
+// The whole decode. It may be left at any libjpeg call by the error jump, so it keeps only
+// trivially destructible locals.
+bool decodeRows(j_decompress_ptr cinfo, ErrorManager* err, RowFn rowAt, void* context) {
+    const bool cmyk = isCmyk(cinfo);
+    // libjpeg converts no CMYK to RGB; YCCK it does turn into CMYK.
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(cinfo);
+
+    const JDIMENSION width = cinfo->output_width;
+    // Freed with the decompressor's image pool, however the decode ends.
+    JSAMPROW cmykRow = cmyk ? (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                          JPOOL_IMAGE, width * 4, 1)[0]
+                            : nullptr;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        unsigned char* row = rowAt(context, static_cast<int>(cinfo->output_scanline));
+        JSAMPROW target = cmyk ? cmykRow : row;
+        // The memory source never suspends, so no row means something is badly wrong; asking
+        // again would hand out the same row twice.
+        if (jpeg_read_scanlines(cinfo, &target, 1) != 1) {
+            std::snprintf(err->message, sizeof err->message, "libjpeg delivered no row %u",
+                          cinfo->output_scanline);
+            return false;
+        }
+        if (cmyk) {
+            cmykToRgb(cmykRow, row, width);
+        }
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+bool readHeaderGuarded(j_decompress_ptr cinfo, ErrorManager* err, const unsigned char* bytes,
+                       unsigned long size) {
+    if (setjmp(err->jump)) {
+        return false;
+    }
+    jpeg_create_decompress(cinfo);
+    jpeg_mem_src(cinfo, bytes, size);
+    return jpeg_read_header(cinfo, TRUE) == JPEG_HEADER_OK;
+}
+
+bool decodeGuarded(j_decompress_ptr cinfo, ErrorManager* err, RowFn rowAt, void* context) {
+    if (setjmp(err->jump)) {
+        return false;
+    }
+    return decodeRows(cinfo, err, rowAt, context);
+}
+
+unsigned char* callRowFunction(void* context, int y) {
+    return (*static_cast<const std::function<unsigned char*(int)>*>(context))(y);
+}
+
+}  // namespace
+
+struct JpegReader::State {
+    enum class Stage { Fresh, HeaderRead, Failed, Decoded };
+
+    const unsigned char* bytes;
+    unsigned long size;
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    bool created = false;
+    Stage stage = Stage::Fresh;
+    int width = 0;
+    int height = 0;
+    JpegColor color = JpegColor::Rgb;
+    QString errorText;
+
+    void fail() {
+        stage = Stage::Failed;
+        errorText = QString::fromLatin1(err.message);
+    }
+};
+
+JpegReader::JpegReader(const QByteArray& data) : state_(std::make_unique<State>()) {
+    state_->bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    state_->size = static_cast<unsigned long>(data.size());
+    state_->cinfo.err = jpeg_std_error(&state_->err.pub);
+    state_->err.pub.error_exit = jumpOnFatalError;
+    state_->err.pub.output_message = stayQuiet;
+}
+
+JpegReader::~JpegReader() {
+    // Safe also when creation itself failed: the struct starts zeroed, so libjpeg sees no pools.
+    if (state_->created) {
+        jpeg_destroy_decompress(&state_->cinfo);
+    }
+}
+
+bool JpegReader::readHeader() {
+    State& s = *state_;
+    if (s.stage != State::Stage::Fresh) {
+        return s.stage == State::Stage::HeaderRead;
+    }
+    s.created = true;
+    if (!readHeaderGuarded(&s.cinfo, &s.err, s.bytes, s.size)) {
+        if (s.err.message[0] == '\0') {
+            std::snprintf(s.err.message, sizeof s.err.message, "No image in the JPEG data");
+        }
+        s.fail();
+        return false;
+    }
+    s.width = static_cast<int>(s.cinfo.image_width);
+    s.height = static_cast<int>(s.cinfo.image_height);
+    switch (s.cinfo.jpeg_color_space) {
+        case JCS_GRAYSCALE:
+            s.color = JpegColor::Grey;
+            break;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            s.color = JpegColor::Cmyk;
+            break;
+        default:
+            s.color = JpegColor::Rgb;
+            break;
+    }
+    s.stage = State::Stage::HeaderRead;
+    return true;
+}
+
+int JpegReader::width() const {
+    return state_->width;
+}
+
+int JpegReader::height() const {
+    return state_->height;
+}
+
+JpegColor JpegReader::color() const {
+    return state_->color;
+}
+
+bool JpegReader::decodeRgb(const std::function<unsigned char*(int y)>& rowAt) {
+    State& s = *state_;
+    if (s.stage == State::Stage::Fresh && !readHeader()) {
+        return false;
+    }
+    if (s.stage != State::Stage::HeaderRead) {
+        if (s.stage == State::Stage::Decoded) {
+            s.errorText = QStringLiteral("The JPEG data has already been decoded");
+        }
+        return false;
+    }
+    // One pass only: libjpeg's source is used up after it, whatever the outcome.
+    s.stage = State::Stage::Decoded;
+    if (!decodeGuarded(&s.cinfo, &s.err, callRowFunction,
+                       const_cast<void*>(static_cast<const void*>(&rowAt)))) {
+        s.fail();
+        return false;
+    }
+    return true;
+}
+
+QString JpegReader::errorText() const {
+    return state_->errorText;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A JPEG held in memory, decoded by libjpeg into 8-bit RGB rows that the caller provides, so that
+// the pixels land in their final place without a full-size intermediate buffer.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// What the file holds, as libjpeg reports it after reading the header.
+enum class JpegColor { Rgb, Grey, Cmyk };
+
+class JpegReader {
+public:
+    explicit JpegReader(const QByteArray& data);  // data must outlive the reader
+    ~JpegReader();
+    JpegReader(const JpegReader&) = delete;
+    JpegReader& operator=(const JpegReader&) = delete;
+
+    // Reads the header only (no pixel decoded). False if the bytes do not begin with a valid
+    // JPEG header (also for empty data). After true: width(), height(), color().
+    bool readHeader();
+    int width() const;
+    int height() const;
+    JpegColor color() const;
+
+    // Decodes every row at full scale as 8-bit R,G,B triplets into rowAt(y) (width*3 bytes), rows
+    // in order top to bottom, each row asked for and written exactly once. Grey gives R=G=B; CMYK
+    // and YCCK give R = C*K/255, G = M*K/255, B = Y*K/255 on the values libjpeg delivers. Damaged
+    // data that libjpeg only warns about (a truncated file: it fills the rest) still gives true;
+    // a fatal libjpeg error gives false and errorText(). Reads the header first if that has not
+    // been done. One decode per reader: a second call gives false.
+    bool decodeRgb(const std::function<unsigned char*(int y)>& rowAt);
+
+    // libjpeg's message for the last failure, empty when nothing failed.
+    QString errorText() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
