@@ -1,0 +1,18 @@
+#pragma once
+// The reduced copy of a picture: the size that fits the 1000 x 650 frame, and the nearest-neighbour
+// stretch that makes it.
+
+#include <QImage>
+#include <QSize>
+
+// Size of the reduced copy of a width x height picture: one factor for both sides, taken in
+// extended precision and stored as a double, so the side that sets it can come out one pixel
+// short of its limit (3000 x 2000 gives 974 x 649). Pictures that fit come back unchanged.
+QSize reducedSize(int width, int height);
+
+// `source` stretched into a new QImage::Format_RGB32 image of `size`, each pixel taken from one
+// source pixel (whole rows and columns left out, no averaging or smoothing): output x takes source
+// column x * sourceWidth / width, and likewise for rows. Any source format is accepted; RGB888 and
+// RGB32 are read directly. Equal sizes give an unscaled RGB32 copy; a null source or an empty size
+// gives a null image.
+QImage stretchNearest(const QImage& source, QSize size);
