@@ -1,1 +1,75 @@
-// placeholder: being written
+#include "jpeg_image.h"
+
+#include <QFile>
+
+#include "jpeg_reader.h"
+#include "reduction.h"
+
+qint64 maxPicturePixels() {
+    return qint64(1) << 30;
+}
+
+bool pictureFits(QSize size, qint64 availableBytes) {
+    const qint64 width = size.width();
+    const qint64 height = size.height();
+    if (width < 0 || height < 0 || width * height > maxPicturePixels()) {
+        return false;
+    }
+    if (availableBytes < 0) {
+        return true;
+    }
+    // QImage pads every row to 4 bytes.
+    const qint64 fullBytes = (width * 3 + 3) / 4 * 4 * height;
+    const QSize reduced = reducedSize(size.width(), size.height());
+    const qint64 reducedBytes = qint64(reduced.width()) * reduced.height() * 4;
+    return fullBytes + reducedBytes <= availableBytes;
+}
+
+qint64 availableMemoryBytes() {
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return -1;
+    }
+    // /proc files claim a size of 0, so atEnd() cannot be trusted; readAll() reads to the end.
+    const QList<QByteArray> lines = meminfo.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        if (!line.startsWith("MemAvailable:")) {
+            continue;
+        }
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        bool ok = false;
+        const qint64 kib = fields.size() >= 2 ? fields[1].toLongLong(&ok) : 0;
+        return ok ? kib * 1024 : -1;
+    }
+    return -1;
+}
+
+JpegImageResult decodeJpegImage(const QByteArray& data) {
+    JpegImageResult result{JpegImageResult::NoHeader, {}, {}, {}};
+    JpegReader reader(data);
+    if (!reader.readHeader()) {
+        return result;
+    }
+    result.headerSize = QSize(reader.width(), reader.height());
+    // Decided before anything is allocated: a few bytes may claim 65000 x 65000 pixels.
+    if (!pictureFits(result.headerSize, availableMemoryBytes())) {
+        result.outcome = JpegImageResult::TooLarge;
+        return result;
+    }
+    QImage image(result.headerSize, QImage::Format_RGB888);
+    if (image.isNull()) {
+        result.outcome = JpegImageResult::TooLarge;
+        return result;
+    }
+    // libjpeg writes every row in place, so the image needs no fill beforehand.
+    uchar* const bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    if (!reader.decodeRgb([&](int y) { return bits + y * bytesPerLine; })) {
+        result.outcome = JpegImageResult::DecodeFailed;
+        result.error = reader.errorText();
+        return result;
+    }
+    result.outcome = JpegImageResult::Decoded;
+    result.image = std::move(image);
+    return result;
+}

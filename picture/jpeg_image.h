@@ -1,0 +1,31 @@
+#pragma once
+// JPEG file bytes made into the full-size 24-bit bitmap, with a size check that keeps a few bytes
+// claiming an enormous picture from taking the machine's memory.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+struct JpegImageResult {
+    enum Outcome { Decoded, NoHeader, TooLarge, DecodeFailed } outcome;
+    QSize headerSize;  // from the header (valid for Decoded, TooLarge, DecodeFailed)
+    QImage image;      // Decoded: Format_RGB888, header size, all pixels
+    QString error;     // libjpeg's text for DecodeFailed
+};
+
+// Reads the header, refuses pictures that do not fit (pictureFits with the memory available now),
+// then decodes straight into the scanlines of a QImage::Format_RGB888 image. A truncated file
+// decodes (libjpeg fills the rest); a failed QImage allocation counts as TooLarge.
+JpegImageResult decodeJpegImage(const QByteArray& data);
+
+// The largest picture the program takes, in pixels.
+qint64 maxPicturePixels();
+
+// Whether a picture of `size` may be decoded: no more than maxPicturePixels(), and, unless
+// availableBytes is negative (unknown), room within it for the full-size 24-bit bitmap and its
+// 32-bit reduced copy.
+bool pictureFits(QSize size, qint64 availableBytes);
+
+// MemAvailable from /proc/meminfo in bytes, or -1 where the system does not say.
+qint64 availableMemoryBytes();
