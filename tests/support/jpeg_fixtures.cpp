@@ -1,1 +1,259 @@
-// placeholder: being written
+#include "jpeg_fixtures.h"
+
+#include <QFile>
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg's fatal errors jump back to compressGuarded (see jumpOnFatalError); the default handler
+// would exit() the test program.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jumpOnFatalError(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+void stayQuiet(j_common_ptr) {}
+
+using RowFill = std::function<void(int y, unsigned char* row)>;
+
+struct EncodeJob {
+    int width;
+    int height;
+    int components;
+    J_COLOR_SPACE input;
+    J_COLOR_SPACE stored;
+    int quality;
+    bool progressive;
+    bool optimize;
+    const RowFill* fill;
+    unsigned char* row;  // width * components bytes
+};
+
+// May be left at any libjpeg call by the error jump: trivially destructible locals only.
+void compress(j_compress_ptr cinfo, const EncodeJob* job, unsigned char** out,
+              unsigned long* size) {
+    jpeg_mem_dest(cinfo, out, size);
+    cinfo->image_width = static_cast<JDIMENSION>(job->width);
+    cinfo->image_height = static_cast<JDIMENSION>(job->height);
+    cinfo->input_components = job->components;
+    cinfo->in_color_space = job->input;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_colorspace(cinfo, job->stored);
+    jpeg_set_quality(cinfo, job->quality, TRUE);
+    cinfo->optimize_coding = job->optimize ? TRUE : FALSE;
+    if (job->progressive) {
+        jpeg_simple_progression(cinfo);
+    }
+    jpeg_start_compress(cinfo, TRUE);
+    while (cinfo->next_scanline < cinfo->image_height) {
+        (*job->fill)(static_cast<int>(cinfo->next_scanline), job->row);
+        JSAMPROW row = job->row;
+        jpeg_write_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_compress(cinfo);
+}
+
+bool compressGuarded(j_compress_ptr cinfo, ErrorManager* err, const EncodeJob* job,
+                     unsigned char** out, unsigned long* size) {
+    if (setjmp(err->jump)) {
+        return false;
+    }
+    jpeg_create_compress(cinfo);
+    compress(cinfo, job, out, size);
+    return true;
+}
+
+QByteArray encode(EncodeJob job, const RowFill& fill) {
+    if (job.width <= 0 || job.height <= 0) {
+        throw std::invalid_argument("a JPEG needs at least one pixel");
+    }
+    std::vector<unsigned char> row(static_cast<std::size_t>(job.width * job.components));
+    job.fill = &fill;
+    job.row = row.data();
+
+    jpeg_compress_struct cinfo{};
+    ErrorManager err{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = jumpOnFatalError;
+    err.pub.output_message = stayQuiet;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const bool ok = compressGuarded(&cinfo, &err, &job, &out, &size);
+    jpeg_destroy_compress(&cinfo);
+    if (!ok) {
+        // The memory destination may have moved its buffer without telling `out`: leave it.
+        throw std::runtime_error(std::string("libjpeg could not encode: ") + err.message);
+    }
+    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
+    std::free(out);
+    return bytes;
+}
+
+int byteAt(const QByteArray& bytes, qsizetype i) {
+    return static_cast<unsigned char>(bytes[i]);
+}
+
+struct Segment {
+    int code;        // the byte after 0xFF
+    qsizetype at;    // position of the 0xFF
+    qsizetype size;  // marker and its parameters; entropy-coded data after SOS not included
+};
+
+// The marker segments of a JPEG file, in order, up to and including EOI.
+std::vector<Segment> segments(const QByteArray& jpeg) {
+    if (jpeg.size() < 4 || byteAt(jpeg, 0) != 0xff || byteAt(jpeg, 1) != 0xd8) {
+        throw std::invalid_argument("not a JPEG file");
+    }
+    std::vector<Segment> found{{0xd8, 0, 2}};
+    qsizetype pos = 2;
+    while (pos + 1 < jpeg.size()) {
+        if (byteAt(jpeg, pos) != 0xff) {
+            throw std::invalid_argument("JPEG marker expected");
+        }
+        while (pos + 1 < jpeg.size() && byteAt(jpeg, pos + 1) == 0xff) {
+            ++pos;  // fill bytes
+        }
+        const int code = byteAt(jpeg, pos + 1);
+        if (code == 0xd9) {
+            found.push_back({code, pos, 2});
+            return found;
+        }
+        if (pos + 3 >= jpeg.size()) {
+            break;
+        }
+        const qsizetype size = 2 + (byteAt(jpeg, pos + 2) << 8 | byteAt(jpeg, pos + 3));
+        found.push_back({code, pos, size});
+        pos += size;
+        if (code == 0xda) {
+            // Entropy-coded data: 0xFF is followed there only by a stuffed 0 or a restart marker.
+            while (pos + 1 < jpeg.size() &&
+                   !(byteAt(jpeg, pos) == 0xff && byteAt(jpeg, pos + 1) != 0 &&
+                     (byteAt(jpeg, pos + 1) & 0xf8) != 0xd0)) {
+                ++pos;
+            }
+        }
+    }
+    throw std::invalid_argument("JPEG file without EOI");
+}
+
+const Segment& nth(const std::vector<Segment>& all, int code, int n) {
+    for (const Segment& s : all) {
+        if (s.code == code && n-- == 0) {
+            return s;
+        }
+    }
+    throw std::invalid_argument("JPEG marker missing");
+}
+
+bool isFrameHeader(int code) {
+    return code >= 0xc0 && code <= 0xc2;
+}
+
+}  // namespace
+
+QByteArray encodeRgbJpeg(int width, int height, const std::function<quint32(int x, int y)>& pixel,
+                         int quality, bool progressive) {
+    return encode(
+        {width, height, 3, JCS_RGB, JCS_YCbCr, quality, progressive, false, nullptr, nullptr},
+        [&](int y, unsigned char* row) {
+            for (int x = 0; x < width; ++x) {
+                const quint32 rgb = pixel(x, y);
+                row[3 * x] = static_cast<unsigned char>(rgb >> 16);
+                row[3 * x + 1] = static_cast<unsigned char>(rgb >> 8);
+                row[3 * x + 2] = static_cast<unsigned char>(rgb);
+            }
+        });
+}
+
+QByteArray encodeGreyJpeg(int width, int height, const std::function<quint8(int x, int y)>& grey,
+                          int quality) {
+    return encode(
+        {width, height, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, quality, false, false, nullptr, nullptr},
+        [&](int y, unsigned char* row) {
+            for (int x = 0; x < width; ++x) {
+                row[x] = grey(x, y);
+            }
+        });
+}
+
+QByteArray encodeCmykJpeg(int width, int height, const std::function<quint32(int x, int y)>& cmyk,
+                          int quality, bool asYcck) {
+    return encode({width, height, 4, JCS_CMYK, asYcck ? JCS_YCCK : JCS_CMYK, quality, false, false,
+                   nullptr, nullptr},
+                  [&](int y, unsigned char* row) {
+                      for (int x = 0; x < width; ++x) {
+                          const quint32 v = cmyk(x, y);
+                          for (int c = 0; c < 4; ++c) {
+                              row[4 * x + c] = static_cast<unsigned char>(v >> (24 - 8 * c));
+                          }
+                      }
+                  });
+}
+
+QByteArray truncatedJpeg(const QByteArray& jpeg, double keepFraction) {
+    const std::vector<Segment> all = segments(jpeg);
+    const Segment& firstScan = nth(all, 0xda, 0);
+    const qsizetype dataStart = firstScan.at + firstScan.size;
+    const qsizetype dataEnd = all.back().at;
+    const double fraction = std::clamp(keepFraction, 0.0, 1.0);
+    return jpeg.left(dataStart + static_cast<qsizetype>(fraction * double(dataEnd - dataStart)));
+}
+
+QByteArray undecodableJpeg() {
+    QByteArray jpeg = encodeRgbJpeg(
+        48, 32, [](int x, int y) { return quint32(x * 5) << 16 | quint32(y * 7) << 8 | 0x40; }, 90,
+        true);
+    const Segment& secondScan = nth(segments(jpeg), 0xda, 1);
+    // SOS: FF DA, length (2), component count Ns, Ns selector pairs, then Ss, Se, Ah/Al.
+    const int components = byteAt(jpeg, secondScan.at + 4);
+    jpeg[secondScan.at + 5 + 2 * components + 1] = char(64);
+    return jpeg;
+}
+
+QByteArray bombJpegHeader(int width, int height) {
+    if (width < 1 || width > 65535 || height < 1 || height > 65535) {
+        throw std::invalid_argument("a JPEG header holds sizes from 1 to 65535");
+    }
+    // A tiny picture with optimised Huffman tables keeps the header short; only its size changes.
+    const QByteArray tiny =
+        encode({8, 8, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, 75, false, true, nullptr, nullptr},
+               [](int, unsigned char* row) { std::fill(row, row + 8, 128); });
+    const std::vector<Segment> all = segments(tiny);
+    const Segment& firstScan = nth(all, 0xda, 0);
+    QByteArray bomb = tiny.left(firstScan.at + firstScan.size);
+    const auto frame = std::find_if(all.begin(), all.end(),
+                                    [](const Segment& s) { return isFrameHeader(s.code); });
+    if (frame == all.end()) {
+        throw std::logic_error("libjpeg wrote no frame header");
+    }
+    // SOF: FF Cn, length (2), precision, height (2), width (2), ...
+    bomb[frame->at + 5] = char(height >> 8);
+    bomb[frame->at + 6] = char(height);
+    bomb[frame->at + 7] = char(width >> 8);
+    bomb[frame->at + 8] = char(width);
+    return bomb;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// JPEG files made at test time with libjpeg: colour, grey, CMYK, progressive, and damaged variants.
+// Every encoder throws std::runtime_error if libjpeg fails.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+// Width x height, pixel (x, y) from `pixel` as 0xRRGGBB, stored as YCbCr (baseline, or progressive
+// with libjpeg's standard scan script).
+QByteArray encodeRgbJpeg(int width, int height, const std::function<quint32(int x, int y)>& pixel,
+                         int quality = 90, bool progressive = false);
+
+// One grey channel.
+QByteArray encodeGreyJpeg(int width, int height, const std::function<quint8(int x, int y)>& grey,
+                          int quality = 90);
+
+// Adobe-style four-channel JPEG from 0xCCMMYYKK values, stored as given (no inversion): as CMYK,
+// or, with `asYcck`, transformed to YCCK by libjpeg.
+QByteArray encodeCmykJpeg(int width, int height, const std::function<quint32(int x, int y)>& cmyk,
+                          int quality = 95, bool asYcck = false);
+
+// `jpeg` cut inside its entropy-coded data: keeps everything up to the end of the first scan
+// header, then `keepFraction` (0..1) of the bytes between there and the final EOI marker.
+QByteArray truncatedJpeg(const QByteArray& jpeg, double keepFraction);
+
+// A 48 x 32 progressive JPEG whose header reads but whose decoding fails fatally: the header of
+// its second scan claims a spectral band ending at coefficient 64 (there are 0..63), which libjpeg
+// rejects with "Invalid progressive parameters" when it reaches that scan.
+QByteArray undecodableJpeg();
+
+// A few hundred bytes: a valid grey-scale header claiming width x height (1..65535; libjpeg itself
+// refuses sides over 65500 when it reads the header), ending right after the first scan header,
+// with no scan data.
+QByteArray bombJpegHeader(int width, int height);
+
+// Writes `bytes` to `path`, replacing any file there; throws std::runtime_error on failure.
+void writeFile(const QString& path, const QByteArray& bytes);
