@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "jpeg_fixtures.h"
+#include "jpeg_image.h"
+#include "libjpeg_probe.h"
+#include "printers.h"
+
+void PrintTo(const QSize& s, std::ostream* os);
+
+namespace {
+
+quint32 gradient(int x, int y) {
+    return quint32(x * 4) << 16 | quint32(y * 5) << 8 | 0x30;
+}
+
+TEST(JpegImage, DecodesIntoA24BitImageOfTheHeaderSize) {
+    const QByteArray jpeg = encodeRgbJpeg(61, 43, gradient, 90);
+    const JpegImageResult result = decodeJpegImage(jpeg);
+    ASSERT_EQ(result.outcome, JpegImageResult::Decoded) << result.error.toStdString();
+    EXPECT_EQ(result.headerSize, QSize(61, 43));
+    ASSERT_EQ(result.image.format(), QImage::Format_RGB888);
+    ASSERT_EQ(result.image.size(), QSize(61, 43));
+    EXPECT_TRUE(result.error.isEmpty());
+    // Row padding in the image must not shift any row: compare with libjpeg's own rows.
+    const LibjpegProbe probe = probeJpeg(jpeg, true, JCS_RGB);
+    ASSERT_TRUE(probe.decoded);
+    for (int y = 0; y < 43; ++y) {
+        ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(result.image.constScanLine(y)), 61 * 3),
+                  QByteArray(reinterpret_cast<const char*>(probe.pixel(0, y)), 61 * 3))
+            << "row " << y;
+    }
+}
+
+TEST(JpegImage, GreyAndCmykBecomeRgb) {
+    const JpegImageResult grey = decodeJpegImage(encodeGreyJpeg(
+        10, 10, [](int, int) { return quint8(90); }, 100));
+    ASSERT_EQ(grey.outcome, JpegImageResult::Decoded);
+    EXPECT_EQ(grey.image.pixel(5, 5), qRgb(90, 90, 90));
+
+    const JpegImageResult cmyk = decodeJpegImage(encodeCmykJpeg(
+        10, 10, [](int, int) { return 0xff8040ffu; }, 100));
+    ASSERT_EQ(cmyk.outcome, JpegImageResult::Decoded);
+    const QRgb p = cmyk.image.pixel(5, 5);
+    EXPECT_NEAR(qRed(p), 255, 2);
+    EXPECT_NEAR(qGreen(p), 128, 2);
+    EXPECT_NEAR(qBlue(p), 64, 2);
+}
+
+TEST(JpegImage, TruncatedFileStillDecodes) {
+    const JpegImageResult result =
+        decodeJpegImage(truncatedJpeg(encodeRgbJpeg(64, 64, gradient), 0.4));
+    EXPECT_EQ(result.outcome, JpegImageResult::Decoded);
+    EXPECT_EQ(result.image.size(), QSize(64, 64));
+}
+
+struct NoHeaderCase {
+    const char* name;
+    QByteArray bytes;
+};
+
+class JpegImageNoHeader : public ::testing::TestWithParam<NoHeaderCase> {};
+
+TEST_P(JpegImageNoHeader, GivesNoHeaderAndNoImage) {
+    const JpegImageResult result = decodeJpegImage(GetParam().bytes);
+    EXPECT_EQ(result.outcome, JpegImageResult::NoHeader);
+    EXPECT_TRUE(result.image.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, JpegImageNoHeader,
+                         ::testing::Values(NoHeaderCase{"Empty", QByteArray()},
+                                           NoHeaderCase{"Text", QByteArray("hello, world\n")},
+                                           NoHeaderCase{"SideOver65500",
+                                                        bombJpegHeader(65535, 65535)}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(JpegImage, UndecodableDataGivesTheSizeAndLibjpegsText) {
+    const QByteArray jpeg = undecodableJpeg();
+    const JpegImageResult result = decodeJpegImage(jpeg);
+    EXPECT_EQ(result.outcome, JpegImageResult::DecodeFailed);
+    EXPECT_EQ(result.headerSize, QSize(48, 32));
+    EXPECT_TRUE(result.image.isNull());
+    EXPECT_EQ(result.error, QString::fromStdString(probeJpeg(jpeg).error));
+}
+
+class JpegImageBomb : public ::testing::TestWithParam<QSize> {};
+
+// Every one of these is over the pixel limit whatever the machine's memory, so a missing check
+// would show as an attempt to decode a gigapixel of nothing.
+TEST_P(JpegImageBomb, IsRefusedFromTheHeaderAlone) {
+    const QSize claimed = GetParam();
+    const JpegImageResult result =
+        decodeJpegImage(bombJpegHeader(claimed.width(), claimed.height()));
+    EXPECT_EQ(result.outcome, JpegImageResult::TooLarge);
+    EXPECT_EQ(result.headerSize, claimed);
+    EXPECT_TRUE(result.image.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Claims, JpegImageBomb,
+                         ::testing::Values(QSize(65000, 65000), QSize(65500, 16400),
+                                           QSize(32768, 32769), QSize(40000, 27000)));
+
+struct FitCase {
+    const char* name;
+    QSize size;
+    qint64 available;
+    bool fits;
+};
+
+class PictureFits : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(PictureFits, WeighsPixelsAndMemory) {
+    const FitCase& c = GetParam();
+    EXPECT_EQ(pictureFits(c.size, c.available), c.fits);
+}
+
+constexpr qint64 kPlenty = qint64(1) << 50;
+
+// 1920 x 1080: 5760 x 1080 = 6 220 800 bytes full size, 1000 x 562 x 4 = 2 248 000 reduced.
+// 3 x 1: 9 bytes padded to 12, plus 3 x 1 x 4 reduced.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureFits,
+    ::testing::Values(FitCase{"AtThePixelLimit", {32768, 32768}, kPlenty, true},
+                      FitCase{"OneRowOverThePixelLimit", {32768, 32769}, kPlenty, false},
+                      FitCase{"MemoryUnknown", {32768, 32768}, -1, true},
+                      FitCase{"OverTheLimitMemoryUnknown", {65000, 65000}, -1, false},
+                      FitCase{"ExactlyEnoughMemory", {1920, 1080}, 8468800, true},
+                      FitCase{"OneByteShort", {1920, 1080}, 8468799, false},
+                      FitCase{"RowPaddingCounts", {3, 1}, 24, true},
+                      FitCase{"RowPaddingCountsShort", {3, 1}, 23, false},
+                      FitCase{"NoPicture", {0, 0}, 0, true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PictureLimits, AGigapixelAtMost) {
+    EXPECT_EQ(maxPicturePixels(), qint64(1) << 30);
+}
+
+TEST(PictureLimits, MemoryAvailableIsReadOnLinux) {
+    const qint64 bytes = availableMemoryBytes();
+    EXPECT_GT(bytes, 0);
+    EXPECT_EQ(bytes % 1024, 0);  // the system states it in kB
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "jpeg_fixtures.h"
+#include "jpeg_reader.h"
+#include "libjpeg_probe.h"
+#include "printers.h"
+
+namespace {
+
+// Rows handed to the reader, each with a guard band after it, and the order they were asked for.
+class RowSink {
+public:
+    static constexpr int kGuard = 16;
+
+    RowSink(int width, int height, unsigned char fill)
+        : width_(width),
+          stride_(width * 3 + kGuard),
+          bytes_(static_cast<std::size_t>(stride_) * height, fill) {}
+
+    std::function<unsigned char*(int)> rowAt() {
+        return [this](int y) {
+            asked_.push_back(y);
+            return bytes_.data() + static_cast<std::size_t>(y) * stride_;
+        };
+    }
+    const std::vector<int>& asked() const { return asked_; }
+    const unsigned char* pixel(int x, int y) const {
+        return bytes_.data() + static_cast<std::size_t>(y) * stride_ + 3 * x;
+    }
+    // True if nothing was written past the end of any row.
+    bool guardsIntact(unsigned char fill) const {
+        for (std::size_t y = 0; y * stride_ < bytes_.size(); ++y) {
+            for (int i = 0; i < kGuard; ++i) {
+                if (bytes_[y * stride_ + 3 * width_ + i] != fill) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    // The pixel bytes alone, without the guards.
+    std::vector<unsigned char> pixels() const {
+        std::vector<unsigned char> out;
+        for (std::size_t y = 0; y * stride_ < bytes_.size(); ++y) {
+            const auto* row = bytes_.data() + y * stride_;
+            out.insert(out.end(), row, row + 3 * width_);
+        }
+        return out;
+    }
+
+private:
+    int width_;
+    int stride_;
+    std::vector<unsigned char> bytes_;
+    std::vector<int> asked_;
+};
+
+std::vector<int> topToBottom(int height) {
+    std::vector<int> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        rows[static_cast<std::size_t>(y)] = y;
+    }
+    return rows;
+}
+
+// Decodes `jpeg` twice, into rows prefilled with 0x00 and with 0xff: the two agree only if every
+// byte of every row was written. Checks the guards and that each row was asked for once, in order.
+std::vector<unsigned char> decodeCompletely(const QByteArray& jpeg, int width, int height) {
+    std::vector<unsigned char> results[2];
+    const unsigned char fills[2] = {0x00, 0xff};
+    for (int i = 0; i < 2; ++i) {
+        JpegReader reader(jpeg);
+        EXPECT_TRUE(reader.readHeader()) << reader.errorText().toStdString();
+        RowSink sink(width, height, fills[i]);
+        EXPECT_TRUE(reader.decodeRgb(sink.rowAt())) << reader.errorText().toStdString();
+        EXPECT_TRUE(reader.errorText().isEmpty()) << reader.errorText().toStdString();
+        EXPECT_EQ(sink.asked(), topToBottom(height));
+        EXPECT_TRUE(sink.guardsIntact(fills[i]));
+        results[i] = sink.pixels();
+    }
+    EXPECT_EQ(results[0], results[1]) << "some bytes were not written";
+    return results[0];
+}
+
+quint32 gradient(int x, int y) {
+    return quint32(x * 255 / 63) << 16 | quint32(y * 255 / 47) << 8 | quint32(255 - x * 2);
+}
+
+struct HeaderCase {
+    const char* name;
+    QByteArray (*make)();
+    int width;
+    int height;
+    JpegColor color;
+};
+
+class JpegReaderHeader : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(JpegReaderHeader, GivesSizeAndColourBeforeAnyDecoding) {
+    const HeaderCase& c = GetParam();
+    const QByteArray jpeg = c.make();
+    JpegReader reader(jpeg);
+    ASSERT_TRUE(reader.readHeader()) << reader.errorText().toStdString();
+    EXPECT_EQ(reader.width(), c.width);
+    EXPECT_EQ(reader.height(), c.height);
+    EXPECT_EQ(reader.color(), c.color);
+    EXPECT_TRUE(reader.errorText().isEmpty());
+    // A second call answers from what was read.
+    EXPECT_TRUE(reader.readHeader());
+    EXPECT_EQ(reader.width(), c.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JpegReaderHeader,
+    ::testing::Values(
+        HeaderCase{"Rgb", [] { return encodeRgbJpeg(64, 48, gradient); }, 64, 48, JpegColor::Rgb},
+        HeaderCase{"Progressive", [] { return encodeRgbJpeg(31, 7, gradient, 80, true); }, 31, 7,
+                   JpegColor::Rgb},
+        HeaderCase{"Grey", [] { return encodeGreyJpeg(5, 9, [](int, int) { return quint8(7); }); },
+                   5, 9, JpegColor::Grey},
+        HeaderCase{"Cmyk", [] { return encodeCmykJpeg(17, 3, [](int, int) { return 0u; }); }, 17, 3,
+                   JpegColor::Cmyk},
+        HeaderCase{"Ycck",
+                   [] {
+                       return encodeCmykJpeg(
+                           3, 17, [](int, int) { return 0u; }, 90, true);
+                   },
+                   3, 17, JpegColor::Cmyk},
+        // No scan data at all: the header alone must be enough.
+        HeaderCase{"ScanDataMissing",
+                   [] { return truncatedJpeg(encodeRgbJpeg(64, 48, gradient), 0.0); }, 64, 48,
+                   JpegColor::Rgb},
+        HeaderCase{"Bomb", [] { return bombJpegHeader(65000, 65000); }, 65000, 65000,
+                   JpegColor::Grey}),
+    [](const auto& info) { return info.param.name; });
+
+struct NoHeaderCase {
+    const char* name;
+    QByteArray bytes;
+};
+
+class JpegReaderNoHeader : public ::testing::TestWithParam<NoHeaderCase> {};
+
+TEST_P(JpegReaderNoHeader, RefusesAndDecodesNothing) {
+    const QByteArray bytes = GetParam().bytes;
+    JpegReader reader(bytes);
+    EXPECT_FALSE(reader.readHeader());
+    EXPECT_FALSE(reader.errorText().isEmpty());
+    EXPECT_EQ(reader.width(), 0);
+    EXPECT_EQ(reader.height(), 0);
+    bool asked = false;
+    EXPECT_FALSE(reader.decodeRgb([&](int) -> unsigned char* {
+        asked = true;
+        return nullptr;
+    }));
+    EXPECT_FALSE(asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, JpegReaderNoHeader,
+    ::testing::Values(NoHeaderCase{"Empty", QByteArray()},
+                      NoHeaderCase{"Text", QByteArray("Length;Size\r\n1;2\r\n")},
+                      NoHeaderCase{"Png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+                      NoHeaderCase{"StartOfImageOnly", QByteArray("\xff\xd8", 2)},
+                      NoHeaderCase{"CutBeforeTheFrame", encodeRgbJpeg(16, 16, gradient).left(30)},
+                      NoHeaderCase{"SideBeyondLibjpegsLimit", bombJpegHeader(65535, 8)}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(JpegReaderDecode, RgbPixelsComeOutWithinJpegTolerance) {
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const std::vector<unsigned char> rgb =
+            decodeCompletely(encodeRgbJpeg(64, 48, gradient, 95, progressive), 64, 48);
+        ASSERT_EQ(rgb.size(), 64u * 48 * 3);
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const unsigned char* p = &rgb[static_cast<std::size_t>(y * 64 + x) * 3];
+                const quint32 want = gradient(x, y);
+                ASSERT_LE(std::abs(p[0] - int(want >> 16)), 8) << x << "," << y;
+                ASSERT_LE(std::abs(p[1] - int(want >> 8 & 0xff)), 8) << x << "," << y;
+                ASSERT_LE(std::abs(p[2] - int(want & 0xff)), 8) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(JpegReaderDecode, RgbPixelsAreWhatLibjpegDelivers) {
+    const QByteArray jpeg = encodeRgbJpeg(37, 21, gradient, 75);
+    const LibjpegProbe probe = probeJpeg(jpeg, true, JCS_RGB);
+    ASSERT_TRUE(probe.decoded);
+    EXPECT_EQ(decodeCompletely(jpeg, 37, 21), probe.pixels);
+}
+
+TEST(JpegReaderDecode, GreyGivesEqualChannels) {
+    const auto grey = [](int x, int y) { return quint8(x * 8 + y); };
+    const QByteArray jpeg = encodeGreyJpeg(30, 11, grey, 95);
+    const LibjpegProbe probe = probeJpeg(jpeg, true, JCS_GRAYSCALE);
+    ASSERT_TRUE(probe.decoded);
+    const std::vector<unsigned char> rgb = decodeCompletely(jpeg, 30, 11);
+    for (int y = 0; y < 11; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            const unsigned char* p = &rgb[static_cast<std::size_t>(y * 30 + x) * 3];
+            ASSERT_EQ(p[0], *probe.pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(p[1], p[0]) << x << "," << y;
+            ASSERT_EQ(p[2], p[0]) << x << "," << y;
+            ASSERT_LE(std::abs(p[0] - grey(x, y)), 4) << x << "," << y;
+        }
+    }
+}
+
+struct CmykCase {
+    const char* name;
+    quint32 cmyk;  // 0xCCMMYYKK
+    bool ycck;
+    quint32 rgb;  // C*K/255, M*K/255, Y*K/255 of the nominal values
+};
+
+class JpegReaderCmyk : public ::testing::TestWithParam<CmykCase> {};
+
+TEST_P(JpegReaderCmyk, FlatColourFollowsTheChannelTimesBlackFormula) {
+    const CmykCase& c = GetParam();
+    const QByteArray jpeg = encodeCmykJpeg(
+        16, 16, [&](int, int) { return c.cmyk; }, 100, c.ycck);
+    const LibjpegProbe probe = probeJpeg(jpeg, true, JCS_CMYK);
+    ASSERT_TRUE(probe.decoded);
+    const std::vector<unsigned char> rgb = decodeCompletely(jpeg, 16, 16);
+    for (int i = 0; i < 16 * 16; ++i) {
+        const unsigned char* delivered = &probe.pixels[static_cast<std::size_t>(i) * 4];
+        const unsigned char* p = &rgb[static_cast<std::size_t>(i) * 3];
+        // Exactly the formula on what libjpeg delivered...
+        for (int ch = 0; ch < 3; ++ch) {
+            ASSERT_EQ(p[ch], delivered[ch] * delivered[3] / 255) << "pixel " << i << " ch " << ch;
+        }
+        // ...and, the file being flat and at quality 100, close to the formula on the nominal
+        // values.
+        ASSERT_LE(std::abs(p[0] - int(c.rgb >> 16)), 2) << "pixel " << i;
+        ASSERT_LE(std::abs(p[1] - int(c.rgb >> 8 & 0xff)), 2) << "pixel " << i;
+        ASSERT_LE(std::abs(p[2] - int(c.rgb & 0xff)), 2) << "pixel " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FlatColours, JpegReaderCmyk,
+    ::testing::Values(CmykCase{"FullBlackKeepsChannels", 0xff8040ff, false, 0xff8040},
+                      CmykCase{"NoBlackGivesBlack", 0xffffff00, false, 0x000000},
+                      CmykCase{"HalfBlack", 0xffffff80, false, 0x808080},
+                      CmykCase{"NoChannelsGiveBlack", 0x000000ff, false, 0x000000},
+                      CmykCase{"QuotientIsTruncated", 0x03050780, false, 0x010203},
+                      CmykCase{"Mixed", 0xc8643280, false, 0x643219},
+                      CmykCase{"MixedAsYcck", 0xc8643280, true, 0x643219},
+                      CmykCase{"AllWhite", 0xffffffff, true, 0xffffff}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(JpegReaderDecode, TruncatedFileDecodesEveryRowOnce) {
+    const QByteArray whole = encodeRgbJpeg(64, 48, gradient, 95);
+    for (const double keep : {0.0, 0.3, 0.7}) {
+        SCOPED_TRACE(keep);
+        const std::vector<unsigned char> rgb = decodeCompletely(truncatedJpeg(whole, keep), 64, 48);
+        if (keep > 0.2) {
+            // The top-left pixel came before the cut.
+            EXPECT_LE(std::abs(rgb[0] - int(gradient(0, 0) >> 16)), 8);
+            EXPECT_LE(std::abs(rgb[2] - int(gradient(0, 0) & 0xff)), 8);
+        }
+    }
+}
+
+TEST(JpegReaderDecode, FatalErrorGivesFalseWithLibjpegsText) {
+    const QByteArray jpeg = undecodableJpeg();
+    JpegReader reader(jpeg);
+    ASSERT_TRUE(reader.readHeader());
+    EXPECT_EQ(reader.width(), 48);
+    EXPECT_EQ(reader.height(), 32);
+    RowSink sink(48, 32, 0);
+    EXPECT_FALSE(reader.decodeRgb(sink.rowAt()));
+    EXPECT_EQ(reader.errorText(), QString::fromStdString(probeJpeg(jpeg).error));
+    EXPECT_TRUE(sink.guardsIntact(0));
+    // The size stays known for whoever reports the failure.
+    EXPECT_EQ(reader.width(), 48);
+}
+
+TEST(JpegReaderDecode, ReadsTheHeaderItselfWhenAskedToDecodeFirst) {
+    const QByteArray jpeg = encodeRgbJpeg(8, 4, gradient);
+    JpegReader reader(jpeg);
+    RowSink sink(8, 4, 0);
+    EXPECT_TRUE(reader.decodeRgb(sink.rowAt())) << reader.errorText().toStdString();
+    EXPECT_EQ(reader.width(), 8);
+    EXPECT_EQ(sink.asked(), topToBottom(4));
+}
+
+TEST(JpegReaderDecode, DecodesOnlyOnce) {
+    const QByteArray jpeg = encodeRgbJpeg(8, 4, gradient);
+    JpegReader reader(jpeg);
+    RowSink first(8, 4, 0);
+    ASSERT_TRUE(reader.decodeRgb(first.rowAt()));
+    RowSink second(8, 4, 0);
+    EXPECT_FALSE(reader.decodeRgb(second.rowAt()));
+    EXPECT_FALSE(reader.errorText().isEmpty());
+    EXPECT_TRUE(second.asked().empty());
+}
+
+TEST(JpegReaderDecode, WritesNothingToStandardError) {
+    // libjpeg's default handler prints warnings for damaged data and messages for fatal errors.
+    ::testing::internal::CaptureStderr();
+    {
+        const QByteArray truncated = truncatedJpeg(encodeRgbJpeg(32, 32, gradient), 0.5);
+        JpegReader reader(truncated);
+        RowSink sink(32, 32, 0);
+        EXPECT_TRUE(reader.decodeRgb(sink.rowAt()));
+        const QByteArray broken = undecodableJpeg();
+        JpegReader failing(broken);
+        RowSink other(48, 32, 0);
+        EXPECT_FALSE(failing.decodeRgb(other.rowAt()));
+        const QByteArray text("not a picture");
+        EXPECT_FALSE(JpegReader(text).readHeader());
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
