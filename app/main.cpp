@@ -1,0 +1,12 @@
+#include "application.h"
+#include "forms.h"
+#include "tform1.h"
+
+int main(int argc, char** argv) {
+    Application app(argc, argv);
+    createForms();
+    Form1->show();
+    const int result = app.exec();
+    destroyForms();
+    return result;
+}

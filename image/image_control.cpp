@@ -1,0 +1,50 @@
+#include "image_control.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    resize(129, 129);
+}
+
+void ImageControl::setPicture(const QImage& image) {
+    picture_ = image;
+    hasPicture_ = true;
+    surface_.reset();
+    if (autoSize_) resize(picture_.size());
+    update();
+}
+
+PictureSurface& ImageControl::Canvas() {
+    if (!hasPicture_) {
+        QImage white(size(), QImage::Format_RGB32);
+        white.fill(Qt::white);
+        picture_ = white;
+        hasPicture_ = true;
+        update();
+    }
+    return surface_;
+}
+
+void ImageControl::setAutoSize(bool on) {
+    autoSize_ = on;
+    if (autoSize_ && hasPicture_) resize(picture_.size());
+}
+
+void ImageControl::setAreaSize(const QSize& size) { resize(size); }
+
+void ImageControl::pictureChanged(const QRect& rect) { update(rect); }
+
+void ImageControl::paintEvent(QPaintEvent* event) {
+    const QRect exposed = event->rect() & picture_.rect();
+    if (exposed.isEmpty()) return;
+    QPainter painter(this);
+    painter.drawImage(exposed.topLeft(), picture_, exposed);
+}
+
+void ImageControl::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    Q_EMIT mousePressed(at.x(), at.y());
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The image window: the picture in a scrollable area and the state of the current measurement.
+// A press of any mouse button on the picture runs click processing on that state, which draws on
+// the displayed picture and reports to the data window.
+
+#include <QWidget>
+
+#include "image_control.h"
+#include "measurement.h"
+
+class DataView;
+class QScrollArea;
+
+class TForm2 : public QWidget {
+    Q_OBJECT
+
+public:
+    TForm2();
+
+    // The data window the measurement reports to; bound once both windows exist.
+    void setDataView(DataView* view) { dataView_ = view; }
+
+    // Puts a copy of `image` on display with a new drawing surface (black pen). The image area
+    // follows the picture's size only while auto-size is on.
+    void showPicture(const QImage& image) { Image1->setPicture(image); }
+
+    void Image1MouseDown(int X, int Y);
+
+    QScrollArea* ScrollBox = nullptr;
+    ImageControl* Image1 = nullptr;
+    Measurement measurement;
+
+private:
+    DataView* dataView_ = nullptr;
+};
+
+extern TForm2* Form2;

@@ -1,0 +1,364 @@
+#include "tform1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+
+#include "bitmap_file.h"
+#include "colour_box.h"
+#include "convert.h"
+#include "guard.h"
+#include "jpeg_image.h"
+#include "locale_facts.h"
+#include "measurement_export.h"
+#include "message_boxes.h"
+#include "reduction.h"
+#include "tform2.h"
+#include "tform3.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QString kLoadFailed = QStringLiteral("unable to load file!");
+const QString kScannerFile = QStringLiteral("scanner.txt");
+
+QLabel* label(QWidget* parent, const QString& text, int left, int top) {
+    auto* l = new QLabel(text, parent);
+    l->move(left, top);
+    l->adjustSize();
+    return l;
+}
+
+// The clipboard's picture as the program keeps it: a private copy of the same size, in the
+// 24-bit layout when it has one and in 32 bits otherwise.
+QImage privateCopy(const QImage& image) {
+    const QImage::Format format =
+        image.format() == QImage::Format_RGB888 ? QImage::Format_RGB888 : QImage::Format_RGB32;
+    QImage copy = image.convertToFormat(format);
+    if (copy.constBits() == image.constBits()) copy.detach();
+    return copy;
+}
+
+}  // namespace
+
+TForm1::TForm1() {
+    setWindowTitle(programTitle());
+    setCursor(Qt::CrossCursor);
+    createControls();
+    createMenus();
+    resize(751, 63 + menuBar()->sizeHint().height());
+    connect(qApp, &QApplication::focusChanged, this, &TForm1::focusChanged);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls() {
+    auto* client = new QWidget(this);
+    client->setMinimumSize(751, 63);
+    setCentralWidget(client);
+
+    Label2 = label(client, QStringLiteral("Cursor colour"), 25, 9);
+    ColorBox1 = new ColourBox(client);
+    ColorBox1->setGeometry(25, 26, 179, 22);
+    ColorBox1->selectName(QStringLiteral("clNavy"));
+
+    Label4 = label(client, QStringLiteral("Cursor size"), 225, 9);
+    Edit1 = new QLineEdit(QStringLiteral("10"), client);
+    Edit1->setGeometry(225, 25, 89, 24);
+
+    Label1 = label(client, QStringLiteral("Refernce"), 343, 9);
+    Combo_scanner = new QComboBox(client);
+    Combo_scanner->setEditable(true);
+    Combo_scanner->setInsertPolicy(QComboBox::NoInsert);
+    Combo_scanner->setGeometry(343, 25, 211, 24);
+    Combo_scanner->setEditText(QStringLiteral(" "));
+
+    setTabOrder(ColorBox1, Edit1);
+    setTabOrder(Edit1, Combo_scanner);
+    ColorBox1->setFocus();
+
+    connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+    connect(ColorBox1, &QComboBox::currentIndexChanged, this, &TForm1::ColorBox1Change);
+    connect(Combo_scanner, &QComboBox::editTextChanged, this, &TForm1::Combo_scannerChange);
+}
+
+QAction* TForm1::addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
+                            void (TForm1::*handler)()) {
+    QAction* action = menu->addAction(caption);
+    action->setShortcut(shortcut);
+    // Reachable from the image and data windows too; a focused text field keeps its own keys.
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void TForm1::createMenus() {
+    Datei1 = menuBar()->addMenu(QStringLiteral("&File"));
+    LoadPicture1 = addCommand(Datei1, QStringLiteral("Load Picture"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                              &TForm1::loadpicture);
+    SavePicture1 = addCommand(Datei1, QStringLiteral("Save Picture"),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TForm1::Savepicture);
+    SaveMeasurement1 = addCommand(Datei1, QStringLiteral("Save Measurement"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::SaveMeasurement1Click);
+    FromClipboard1 = addCommand(Datei1, QStringLiteral("Load from Clipboard"),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                                &TForm1::FromClipboard1Click);
+
+    Image1 = menuBar()->addMenu(QStringLiteral("&Image"));
+    FullSize1 = addCommand(Image1, QStringLiteral("Full Size"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                           &TForm1::Scale);
+
+    Measurement1 = menuBar()->addMenu(QStringLiteral("&Measurement"));
+    SingleMeasurement1 = addCommand(Measurement1, QStringLiteral("Single Measurement"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_1),
+                                    &TForm1::SingleMeasurement1Click);
+    Series1 = addCommand(Measurement1, QStringLiteral("Series Measurement"),
+                         QKeySequence(Qt::CTRL | Qt::Key_2), &TForm1::Seriesmeasurment);
+    Standard1 = addCommand(Measurement1, QStringLiteral("Standard"),
+                           QKeySequence(Qt::CTRL | Qt::Key_3), &TForm1::Standard1Click);
+    Counting1 = addCommand(Measurement1, QStringLiteral("Counting"),
+                           QKeySequence(Qt::CTRL | Qt::Key_4), &TForm1::Counting1Click);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    FormShow();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) QApplication::quit();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) setLocaleFacts(readSystemLocaleFacts());
+    QMainWindow::changeEvent(event);
+}
+
+void TForm1::FormShow() {
+    guarded([&] {
+        Form3->memo().clear();
+        Form3->memoChanged();
+        move(0, 0);
+        resize(1000, height());
+        Form2->move(0, 135);
+        Form2->resize(1000, 700);
+        Form3->move(1000, 0);
+        Form3->PageControl1->setTabText(0, QStringLiteral("Measurements"));
+        Form3->PageControl1->setTabText(1, QStringLiteral("Scanner Information"));
+        Form2->measurement.size = strToInt(Edit1->text());
+        setPenColourFromBox();
+        Form2->measurement.new_ = true;
+        load = false;
+        Form2->show();
+        Form3->show();
+
+        struct MemoRefresh {
+            ~MemoRefresh() { Form3->memoChanged(); }
+        } refresh;
+        const QSignalBlocker quiet(Combo_scanner);
+        readScannerPresets(kScannerFile, Form3->memo(), scanners,
+                           [&](const QString& name) {
+                               Combo_scanner->addItem(name);
+                               // Adding items must not change what the chooser shows.
+                               Combo_scanner->setCurrentIndex(-1);
+                               Combo_scanner->setEditText(QStringLiteral(" "));
+                           });
+    });
+}
+
+void TForm1::Edit1Change() {
+    guarded([&] { Form2->measurement.size = strToInt(Edit1->text()); });
+}
+
+void TForm1::Edit1Exit() { Edit1Change(); }
+
+void TForm1::setPenColourFromBox() {
+    Form2->Image1->Canvas().setPenColor(ColorBox1->selectedColour());
+}
+
+void TForm1::ColorBox1Change() {
+    guarded([&] { setPenColourFromBox(); });
+}
+
+void TForm1::ColorBox1Exit() { ColorBox1Change(); }
+
+void TForm1::focusChanged(QWidget* from, QWidget* to) {
+    // A control is left only when the focus moves to another control of this window.
+    if (!from || !to || to->window() != this || from->window() != this) return;
+    const auto isOrIn = [](QWidget* w, QWidget* control) {
+        return w == control || control->isAncestorOf(w);
+    };
+    if (isOrIn(from, Edit1) && !isOrIn(to, Edit1)) Edit1Exit();
+    if (isOrIn(from, ColorBox1) && !isOrIn(to, ColorBox1)) ColorBox1Exit();
+}
+
+void TForm1::Combo_scannerChange() {
+    guarded([&] {
+        Measurement& m = Form2->measurement;
+        m.std = false;
+        if (const auto pixelsPerMm = presetCalibration(scanners, Combo_scanner->currentText())) {
+            m.standard.length = *pixelsPerMm;
+            m.std = true;
+        }
+    });
+}
+
+void TForm1::shrunk_bitmap() {
+    bitmap_klein = stretchNearest(Bitmap, reducedSize(Bitmap.width(), Bitmap.height()));
+}
+
+void TForm1::loadpicture() {
+    guarded([&] {
+        if (!OpenDialog1.Execute(this)) return;
+        const QString path = OpenDialog1.FileName;
+        Form2->setWindowTitle(path);
+        Form3->setReplicateText(QStringLiteral("R1"));
+        loadPictureFile(path);
+        Form2->measurement.new_ = true;
+        Form2->measurement.mklick = 1;
+    });
+}
+
+void TForm1::loadPictureFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showMessage(kLoadFailed);
+        return;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        showMessage(kLoadFailed);
+        return;
+    }
+    JpegImageResult jpeg;
+    if (!data.isEmpty()) {
+        jpeg = decodeJpegImage(data);
+        if (jpeg.outcome == JpegImageResult::NoHeader) {
+            showMessage(kLoadFailed);
+            return;
+        }
+    }
+    try {
+        if (data.isEmpty()) {
+            Bitmap = QImage();  // an empty bitmap: there is no picture to draw into it
+            showMessage(kLoadFailed);
+            return;
+        }
+        switch (jpeg.outcome) {
+            case JpegImageResult::Decoded:
+                Bitmap = jpeg.image;
+                break;
+            case JpegImageResult::TooLarge:
+                Bitmap = QImage();
+                showMessage(kLoadFailed);
+                return;
+            default: {
+                QImage white(jpeg.headerSize, QImage::Format_RGB888);
+                if (!white.isNull()) white.fill(Qt::white);
+                Bitmap = white;
+                showMessage(kLoadFailed);
+                return;
+            }
+        }
+        bitmap_klein = QImage();
+        shrunk_bitmap();
+        Form2->Image1->setAutoSize(false);
+        Form2->Image1->setAreaSize(Bitmap.size());
+        Form2->showPicture(bitmap_klein);
+        picture = path;
+        load = true;
+    } catch (const std::exception&) {
+        showMessage(kLoadFailed);
+    }
+}
+
+void TForm1::FromClipboard1Click() {
+    guarded([&] {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        const QMimeData* data = clipboard->mimeData();
+        if (!data || !data->hasImage()) return;
+        Bitmap = QImage();
+        const QImage copy = privateCopy(clipboard->image());
+        if (copy.isNull()) throw Error(QStringLiteral("Cannot copy the picture on the clipboard"));
+        Bitmap = copy;
+        bitmap_klein = QImage();
+        shrunk_bitmap();
+        Form2->Image1->setAutoSize(false);
+        Form2->Image1->setAreaSize(Bitmap.size());
+        Form2->showPicture(bitmap_klein);
+        load = true;
+    });
+}
+
+void TForm1::Scale() {
+    guarded([&] {
+        if (!load) return;  // no picture to switch between yet
+        ImageControl* control = Form2->Image1;
+        if (control->autoSize()) {
+            const QImage& shown = control->picture();
+            if (shown.size() == Bitmap.size() && shown.format() == Bitmap.format()) {
+                Bitmap = shown;
+            } else if (!Bitmap.isNull() && !shown.isNull()) {
+                QPainter painter(&Bitmap);
+                painter.drawImage(0, 0, shown);
+            }
+            shrunk_bitmap();
+            control->setAutoSize(false);
+            control->setAreaSize(bitmap_klein.size());
+            Form2->showPicture(bitmap_klein);
+        } else {
+            control->setAutoSize(true);
+            Form2->showPicture(Bitmap);
+        }
+    });
+}
+
+void TForm1::Savepicture() {
+    guarded([&] {
+        Form2->Image1->Canvas().textOut(5, 5, intToStr(Form2->measurement.anzahl_klicks));
+        if (!SaveDialog1.Execute(this)) return;
+        saveBitmapFile(SaveDialog1.FileName, Form2->Image1->picture());
+    });
+}
+
+void TForm1::SaveMeasurement1Click() {
+    guarded([&] {
+        assembleMeasurementExport(Form3->memo(), dateToStr(QDate::currentDate()),
+                                  OpenDialog1.FileName, Form2->measurement.animals);
+        Form3->memoChanged();
+        if (!SaveDialog1.Execute(this)) return;
+        Form3->memo().saveToFile(SaveDialog1.FileName);
+    });
+}
+
+void TForm1::showFullSizePicture() { Form2->showPicture(Bitmap); }
+
+void TForm1::SingleMeasurement1Click() {
+    guarded([&] {
+        Form2->measurement.singleMeasurement(load, [this] { showFullSizePicture(); }, *Form3);
+    });
+}
+
+void TForm1::Seriesmeasurment() {
+    guarded([&] { Form2->measurement.seriesMeasurement(*Form3); });
+}
+
+void TForm1::Standard1Click() {
+    guarded([&] { Form2->measurement.standardMeasurement(); });
+}
+
+void TForm1::Counting1Click() {
+    guarded([&] { Form2->measurement.countingMeasurement(*Form3); });
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The main window: the menu (the only way to give commands), the drawing settings (cursor colour
+// and size), the scanner chooser, and the two forms of the picture: full size (Bitmap) and reduced
+// to fit 1000 x 650 (bitmap_klein). Commands reach the image and data windows through Form2 and
+// Form3. Every handler runs under the default error handler's guard.
+
+#include <QImage>
+#include <QMainWindow>
+#include <vector>
+
+#include "file_dialogs.h"
+#include "scanner_presets.h"
+
+class ColourBox;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    TForm1();
+    ~TForm1() override;
+
+    // Start-up, run when the main window is first shown: arranges the three windows, takes the
+    // drawing settings and reads the scanner presets.
+    void FormShow();
+
+    // Drawing settings.
+    void Edit1Change();
+    void Edit1Exit();
+    void ColorBox1Change();
+    void ColorBox1Exit();
+    void Combo_scannerChange();
+
+    // "File"
+    void loadpicture();
+    void Savepicture();
+    void SaveMeasurement1Click();
+    void FromClipboard1Click();
+    // "Image"
+    void Scale();
+    // "Measurement"
+    void SingleMeasurement1Click();
+    void Seriesmeasurment();
+    void Standard1Click();
+    void Counting1Click();
+
+    // Makes bitmap_klein the reduced copy of Bitmap.
+    void shrunk_bitmap();
+
+    QString picture;  // path of the last picture loaded from a file
+    bool load = false;
+    std::vector<TScanner> scanners;
+    QImage Bitmap;
+    QImage bitmap_klein;
+
+    QLabel* Label2 = nullptr;
+    ColourBox* ColorBox1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* Combo_scanner = nullptr;
+
+    QMenu* Datei1 = nullptr;
+    QAction* LoadPicture1 = nullptr;
+    QAction* SavePicture1 = nullptr;
+    QAction* SaveMeasurement1 = nullptr;
+    QAction* FromClipboard1 = nullptr;
+    QMenu* Image1 = nullptr;
+    QAction* FullSize1 = nullptr;
+    QMenu* Measurement1 = nullptr;
+    QAction* SingleMeasurement1 = nullptr;
+    QAction* Series1 = nullptr;
+    QAction* Standard1 = nullptr;
+    QAction* Counting1 = nullptr;
+
+    FileDialog OpenDialog1{FileDialog::Kind::Open};
+    FileDialog SaveDialog1{FileDialog::Kind::Save};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    QAction* addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
+                        void (TForm1::*handler)());
+    void focusChanged(QWidget* from, QWidget* to);
+    void setPenColourFromBox();
+    void showFullSizePicture();
+    void loadPictureFile(const QString& path);
+
+    bool shown_ = false;
+};
+
+extern TForm1* Form1;

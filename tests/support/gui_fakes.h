@@ -1,0 +1,53 @@
+#pragma once
+// Stand-ins for the people in front of the windows: a message presenter that records what the
+// program showed instead of waiting for OK, and file dialogs that answer from a script.
+
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "file_dialogs.h"
+#include "message_boxes.h"
+
+class RecordingMessages : public MessagePresenter {
+public:
+    RecordingMessages() { setMessagePresenter(this); }
+    ~RecordingMessages() override { setMessagePresenter(nullptr); }
+
+    void showMessage(const QString& text) override { messages.push_back(text); }
+    void showError(const QString& text) override { errors.push_back(text); }
+
+    std::vector<QString> messages;  // simple boxes
+    std::vector<QString> errors;    // default error handler
+};
+
+class ScriptedDialogs : public FileDialogPresenter {
+public:
+    ScriptedDialogs() { setFileDialogPresenter(this); }
+    ~ScriptedDialogs() override { setFileDialogPresenter(nullptr); }
+
+    std::optional<QString> openPath(QWidget*, const QString& initialPath) override {
+        openedWith.push_back(initialPath);
+        return next();
+    }
+    std::optional<QString> savePath(QWidget*, const QString& initialPath) override {
+        savedWith.push_back(initialPath);
+        return next();
+    }
+
+    // The next dialog returns `path`; nullopt cancels it.
+    void answer(const std::optional<QString>& path) { answers.push_back(path.value_or(QString())); }
+
+    std::vector<QString> openedWith, savedWith;  // the path each dialog opened with
+
+private:
+    std::optional<QString> next() {
+        if (answers.empty()) return std::nullopt;
+        const QString a = answers.front();
+        answers.pop_front();
+        if (a.isNull()) return std::nullopt;
+        return a;
+    }
+    std::deque<QString> answers;  // a null string cancels
+};
