@@ -151,7 +151,7 @@ std::vector<Segment> segments(const QByteArray& jpeg) {
     throw std::invalid_argument("JPEG file without EOI");
 }
 
-const Segment& nth(const std::vector<Segment>& all, int code, int n) {
+Segment nth(const std::vector<Segment>& all, int code, int n) {
     for (const Segment& s : all) {
         if (s.code == code && n-- == 0) {
             return s;
@@ -207,7 +207,7 @@ QByteArray encodeCmykJpeg(int width, int height, const std::function<quint32(int
 
 QByteArray truncatedJpeg(const QByteArray& jpeg, double keepFraction) {
     const std::vector<Segment> all = segments(jpeg);
-    const Segment& firstScan = nth(all, 0xda, 0);
+    const Segment firstScan = nth(all, 0xda, 0);
     const qsizetype dataStart = firstScan.at + firstScan.size;
     const qsizetype dataEnd = all.back().at;
     const double fraction = std::clamp(keepFraction, 0.0, 1.0);
@@ -218,7 +218,7 @@ QByteArray undecodableJpeg() {
     QByteArray jpeg = encodeRgbJpeg(
         48, 32, [](int x, int y) { return quint32(x * 5) << 16 | quint32(y * 7) << 8 | 0x40; }, 90,
         true);
-    const Segment& secondScan = nth(segments(jpeg), 0xda, 1);
+    const Segment secondScan = nth(segments(jpeg), 0xda, 1);
     // SOS: FF DA, length (2), component count Ns, Ns selector pairs, then Ss, Se, Ah/Al.
     const int components = byteAt(jpeg, secondScan.at + 4);
     jpeg[secondScan.at + 5 + 2 * components + 1] = char(64);
@@ -234,7 +234,7 @@ QByteArray bombJpegHeader(int width, int height) {
         encode({8, 8, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, 75, false, true, nullptr, nullptr},
                [](int, unsigned char* row) { std::fill(row, row + 8, 128); });
     const std::vector<Segment> all = segments(tiny);
-    const Segment& firstScan = nth(all, 0xda, 0);
+    const Segment firstScan = nth(all, 0xda, 0);
     QByteArray bomb = tiny.left(firstScan.at + firstScan.size);
     const auto frame = std::find_if(all.begin(), all.end(),
                                     [](const Segment& s) { return isFrameHeader(s.code); });
