@@ -16,8 +16,8 @@ struct BmpSource {
     int width;
     int height;
     BmpPixels pixels;
-    std::function<const unsigned char*(int y)>
-        row;  // row y from the top, valid until the next call
+    // Row y counted from the top; asked for bottom-up, each once, valid until the next call.
+    std::function<const unsigned char*(int y)> row;
 };
 
 // The whole file in memory (tests, small pictures). Throws Error if it would exceed 4 GiB - 1.
