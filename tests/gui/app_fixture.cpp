@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "forms.h"
+#include "jpeg_fixtures.h"
 #include "locale_facts.h"
 
 void AppFixture::SetUp() {
@@ -46,4 +47,27 @@ void AppFixture::activate(QWidget* window) {
     window->activateWindow();
     window->raise();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+QString AppFixture::writeFile(const QString& name, const QByteArray& bytes) const {
+    const QString file = dir.filePath(name);
+    ::writeFile(file, bytes);
+    return file;
+}
+
+void AppFixture::loadPicture(const QString& file) {
+    dialogs.answer(file);
+    Form1->loadpicture();
+}
+
+QByteArray AppFixture::gradientJpeg(int width, int height) {
+    return encodeRgbJpeg(width, height, [=](int x, int y) {
+        return quint32(x * 255 / width) << 16 | quint32(y * 255 / height) << 8 | 0x80;
+    });
+}
+
+QImage whitePicture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
 }

@@ -17,6 +17,9 @@
 #include "tform2.h"
 #include "tform3.h"
 
+// A 32-bit white picture.
+QImage whitePicture(int width, int height);
+
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -32,6 +35,14 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
     // Activates `window` so that focus changes and shortcuts behave as on a desktop.
     static void activate(QWidget* window);
+
+    // Writes `bytes` into the working directory and returns the file's path.
+    QString writeFile(const QString& name, const QByteArray& bytes) const;
+    // "Load Picture" with `file` chosen in the open dialog.
+    void loadPicture(const QString& file);
+    // An RGB JPEG of the given size with a smooth colour gradient.
+    static QByteArray gradientJpeg(int width, int height);
+
 
     QTemporaryDir dir;
     RecordingMessages messages;

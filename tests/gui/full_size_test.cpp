@@ -1,0 +1,83 @@
+#include <QLineEdit>
+
+#include "app_fixture.h"
+
+namespace {
+
+// A 2000 x 1300 picture: reduced by exactly 2 to 1000 x 650.
+class FullSize : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        loadPicture(writeFile(QStringLiteral("scan.jpg"), gradientJpeg(2000, 1300)));
+        ASSERT_EQ(shown().size(), QSize(1000, 650));
+        Form1->Counting1Click();
+    }
+    static bool dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 40; }
+};
+
+TEST_F(FullSize, MarksOfTheReducedViewVanish) {
+    click(500, 300);
+    ASSERT_TRUE(dark(shown(), 495, 300));
+    Form1->Scale();
+    EXPECT_TRUE(Form2->Image1->autoSize());
+    EXPECT_EQ(shown().size(), QSize(2000, 1300));
+    EXPECT_EQ(shown(), Form1->Bitmap);
+    EXPECT_EQ(Form2->Image1->size(), QSize(2000, 1300));
+    EXPECT_FALSE(dark(shown(), 990, 600));
+    EXPECT_EQ(Form2->Image1->Canvas().penColor(), QColor(Qt::black));
+}
+
+TEST_F(FullSize, MarksOfTheFullSizeViewBecomePartOfThePicture) {
+    Form1->Scale();
+    Form1->Edit1->setText(QStringLiteral("30"));
+    click(1000, 600);  // arms reach 29 px: 14 px in the reduced view
+    ASSERT_TRUE(dark(shown(), 980, 600));
+    Form1->Scale();
+    EXPECT_FALSE(Form2->Image1->autoSize());
+    EXPECT_TRUE(dark(Form1->Bitmap, 980, 600));
+    EXPECT_EQ(shown().size(), QSize(1000, 650));
+    EXPECT_TRUE(dark(shown(), 490, 300));
+    // After two toggles the area has the reduced picture's size: no empty margin.
+    EXPECT_EQ(Form2->Image1->size(), QSize(1000, 650));
+    // And they stay part of it when the full size is shown again.
+    Form1->Scale();
+    EXPECT_TRUE(dark(shown(), 980, 600));
+}
+
+TEST_F(FullSize, SingleMeasurementShowsTheFullSizePictureUnscaled) {
+    click(50, 50);
+    Form1->SingleMeasurement1Click();
+    EXPECT_EQ(shown(), Form1->Bitmap);
+    EXPECT_EQ(shown().size(), QSize(2000, 1300));
+    EXPECT_FALSE(Form2->Image1->autoSize());           // the view state stays
+    EXPECT_EQ(Form2->Image1->size(), QSize(2000, 1300));  // the area already had this size
+    EXPECT_EQ(Form2->Image1->Canvas().penColor(), QColor(Qt::black));
+    // Clicks now measure pixels of the full-size picture.
+    click(100, 100);
+    click(1900, 100);
+    EXPECT_EQ(Form2->measurement.laenge, 1800);
+    EXPECT_TRUE(dark(shown(), 1000, 100));
+}
+
+using NoPicture = AppFixture;
+
+TEST_F(NoPicture, SingleMeasurementKeepsTheShownPicture) {
+    click(20, 20);
+    const QImage before = shown();
+    Form1->SingleMeasurement1Click();
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(shown().size(), QSize(129, 129));
+}
+
+TEST_F(NoPicture, FullSizeDoesNothing) {
+    click(20, 20);
+    const QImage before = shown();
+    Form1->Scale();
+    Form1->Scale();
+    EXPECT_EQ(shown(), before);
+    EXPECT_TRUE(Form2->Image1->autoSize());
+    EXPECT_TRUE(Form1->Bitmap.isNull());
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "app_fixture.h"
+#include "jpeg_fixtures.h"
+#include "reduction.h"
+
+namespace {
+
+using PictureLoad = AppFixture;
+
+const QString kFailed = QStringLiteral("unable to load file!");
+
+TEST_F(PictureLoad, ALargeJpegIsShownReducedInAnAreaOfItsFullSize) {
+    const QString file = writeFile(QStringLiteral("scan.jpg"), gradientJpeg(3000, 2000));
+    Form3->setReplicateText(QStringLiteral("R7"));
+    Form2->measurement.new_ = false;
+    loadPicture(file);
+
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(Form1->Bitmap.size(), QSize(3000, 2000));
+    EXPECT_EQ(Form1->Bitmap.format(), QImage::Format_RGB888);
+    EXPECT_EQ(Form1->bitmap_klein.size(), QSize(974, 649));
+    EXPECT_EQ(Form1->bitmap_klein.format(), QImage::Format_RGB32);
+    EXPECT_EQ(shown().size(), QSize(974, 649));
+    EXPECT_EQ(Form2->Image1->size(), QSize(3000, 2000));
+    EXPECT_FALSE(Form2->Image1->autoSize());
+    EXPECT_EQ(Form2->windowTitle(), file);
+    EXPECT_EQ(Form1->picture, file);
+    EXPECT_TRUE(Form1->load);
+    EXPECT_EQ(Form3->replicateText(), "R1");
+    EXPECT_TRUE(Form2->measurement.new_);
+    EXPECT_EQ(Form2->measurement.mklick, 1);
+    // Nearest neighbour: each shown pixel is one pixel of the full-size picture.
+    for (const QPoint p : {QPoint(0, 0), QPoint(500, 300), QPoint(973, 648)}) {
+        const QPoint source(p.x() * 3000 / 974, p.y() * 2000 / 649);
+        EXPECT_EQ(shown().pixel(p), Form1->Bitmap.pixel(source)) << p.x() << "," << p.y();
+    }
+    // A new surface: black marks.
+    EXPECT_EQ(Form2->Image1->Canvas().penColor(), QColor(Qt::black));
+}
+
+TEST_F(PictureLoad, ASmallJpegIsShownAtFullSize) {
+    loadPicture(writeFile(QStringLiteral("small.jpg"), gradientJpeg(800, 600)));
+    EXPECT_EQ(shown().size(), QSize(800, 600));
+    EXPECT_EQ(Form2->Image1->size(), QSize(800, 600));
+    EXPECT_EQ(shown().convertToFormat(QImage::Format_RGB888), Form1->Bitmap);
+}
+
+TEST_F(PictureLoad, GreyAndCmykBecomeRgb) {
+    loadPicture(writeFile(QStringLiteral("grey.jpg"),
+                          encodeGreyJpeg(64, 48, [](int x, int) { return quint8(x * 4); })));
+    for (int x : {0, 20, 63}) {
+        const QRgb p = Form1->Bitmap.pixel(x, 10);
+        EXPECT_EQ(qRed(p), qGreen(p));
+        EXPECT_EQ(qGreen(p), qBlue(p));
+        EXPECT_NEAR(qRed(p), x * 4, 4);
+    }
+    // C=200 M=100 Y=50 K=128: R = 200*128/255 = 100, G = 50, B = 25 (within JPEG tolerance).
+    loadPicture(writeFile(QStringLiteral("cmyk.jpg"),
+                          encodeCmykJpeg(32, 32, [](int, int) { return 0xC8643280u; })));
+    EXPECT_TRUE(messages.messages.empty());
+    const QRgb p = Form1->Bitmap.pixel(16, 16);
+    EXPECT_NEAR(qRed(p), 100, 3);
+    EXPECT_NEAR(qGreen(p), 50, 3);
+    EXPECT_NEAR(qBlue(p), 25, 3);
+}
+
+TEST_F(PictureLoad, ATruncatedJpegLoadsWithoutAMessage) {
+    loadPicture(writeFile(QStringLiteral("cut.jpg"), truncatedJpeg(gradientJpeg(1200, 900), 0.5)));
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(Form1->Bitmap.size(), QSize(1200, 900));
+    EXPECT_TRUE(Form1->load);
+    EXPECT_EQ(shown().size(), reducedSize(1200, 900));
+}
+
+// What a failed load keeps and what it has already changed, for each kind of bad file.
+struct BadFile {
+    const char* name;
+    std::function<QByteArray()> bytes;  // nullptr: no file at all
+    QSize bitmapAfter;                  // (-1, -1): Bitmap kept; otherwise the new Bitmap's size
+    bool whiteBitmap;
+};
+
+class FailedLoad : public PictureLoad, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(FailedLoad, ShowsTheMessageOnceAndKeepsThePicture) {
+    const QString good = writeFile(QStringLiteral("good.jpg"), gradientJpeg(1500, 1300));
+    loadPicture(good);
+    ASSERT_TRUE(messages.messages.empty());
+    const QImage bitmap = Form1->Bitmap, klein = Form1->bitmap_klein;
+    const qint64 shownKey = shown().cacheKey();
+    click(10, 10);  // a mark on the shown picture, which must stay
+    const QImage marked = shown().copy();
+    Form2->measurement.mklick = 0;
+    Form2->measurement.new_ = false;
+    Form3->setReplicateText(QStringLiteral("R5"));
+
+    const BadFile& bad = GetParam();
+    const QString file = bad.bytes ? writeFile(QStringLiteral("bad.jpg"), bad.bytes())
+                                   : path(QStringLiteral("missing.jpg"));
+    loadPicture(file);
+
+    EXPECT_EQ(messages.messages, std::vector<QString>{kFailed});
+    EXPECT_TRUE(messages.errors.empty());
+    // Changed already.
+    EXPECT_EQ(Form2->windowTitle(), file);
+    EXPECT_EQ(Form3->replicateText(), "R1");
+    EXPECT_TRUE(Form2->measurement.new_);
+    EXPECT_EQ(Form2->measurement.mklick, 1);
+    EXPECT_EQ(Form1->OpenDialog1.FileName, file);
+    // Kept.
+    EXPECT_EQ(Form1->bitmap_klein, klein);
+    EXPECT_EQ(shown(), marked);
+    EXPECT_NE(shownKey, 0);
+    EXPECT_EQ(Form2->Image1->size(), QSize(1500, 1300));
+    EXPECT_EQ(Form1->picture, good);
+    EXPECT_TRUE(Form1->load);
+    if (bad.bitmapAfter == QSize(-1, -1)) {
+        EXPECT_EQ(Form1->Bitmap, bitmap);
+    } else {
+        EXPECT_EQ(Form1->Bitmap.size(), bad.bitmapAfter);
+        if (bad.whiteBitmap) {
+            EXPECT_EQ(Form1->Bitmap.format(), QImage::Format_RGB888);
+            EXPECT_EQ(Form1->Bitmap.pixelColor(0, 0), QColor(Qt::white));
+            EXPECT_EQ(Form1->Bitmap.pixelColor(47, 31), QColor(Qt::white));
+        } else {
+            EXPECT_TRUE(Form1->Bitmap.isNull());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FailedLoad,
+    ::testing::Values(
+        BadFile{"Missing", nullptr, {-1, -1}, false},
+        BadFile{"TextFile", [] { return QByteArray("Flatbed;24\r\nthis is no picture\r\n"); },
+                {-1, -1}, false},
+        BadFile{"HalfAMarker", [] { return QByteArray("\xFF\xD8\xFF", 3); }, {-1, -1}, false},
+        BadFile{"Empty", [] { return QByteArray(); }, {0, 0}, false},
+        BadFile{"Undecodable", [] { return undecodableJpeg(); }, {48, 32}, true},
+        // Mended: a few bytes claiming 65000 x 65000 leave an empty bitmap, not 12 GB of white.
+        BadFile{"Bomb", [] { return bombJpegHeader(65000, 65000); }, {0, 0}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PictureLoad, AFailedFirstLoadLeavesTheProgramWithoutAPicture) {
+    loadPicture(writeFile(QStringLiteral("notes.txt"), QByteArray("hello")));
+    EXPECT_EQ(messages.messages, std::vector<QString>{kFailed});
+    EXPECT_FALSE(Form1->load);
+    EXPECT_EQ(shown().size(), QSize(129, 129));
+    Form1->Scale();  // nothing to switch to
+    EXPECT_TRUE(Form2->Image1->autoSize());
+    EXPECT_EQ(shown().size(), QSize(129, 129));
+}
+
+TEST_F(PictureLoad, ACancelledDialogChangesNothing) {
+    Form2->measurement.mklick = 0;
+    dialogs.answer(std::nullopt);
+    Form1->loadpicture();
+    EXPECT_EQ(Form2->windowTitle(), "Image");
+    EXPECT_EQ(Form2->measurement.mklick, 0);
+    EXPECT_TRUE(Form1->OpenDialog1.FileName.isEmpty());
+}
+
+TEST_F(PictureLoad, TheOpenDialogOpensWithTheLastPathChosen) {
+    const QString missing = path(QStringLiteral("nowhere.jpg"));
+    loadPicture(missing);
+    dialogs.answer(std::nullopt);
+    Form1->loadpicture();
+    ASSERT_EQ(dialogs.openedWith.size(), 2u);
+    EXPECT_EQ(dialogs.openedWith[0], "");
+    EXPECT_EQ(dialogs.openedWith[1], missing);
+}
+
+TEST_F(PictureLoad, FromTheClipboardAPrivateCopyOfTheSameSizeAndDepth) {
+    loadPicture(writeFile(QStringLiteral("first.jpg"), gradientJpeg(300, 200)));
+    Form2->measurement.mklick = 0;
+    Form2->measurement.new_ = false;
+    Form3->setReplicateText(QStringLiteral("R4"));
+
+    QImage picture(1300, 700, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 30));
+    QGuiApplication::clipboard()->setImage(picture);
+    Form1->FromClipboard1Click();
+    QGuiApplication::clipboard()->setImage(whitePicture(5, 5));  // the copy is our own
+
+    EXPECT_EQ(Form1->Bitmap.size(), QSize(1300, 700));
+    EXPECT_EQ(Form1->Bitmap.depth(), 32);
+    EXPECT_EQ(Form1->Bitmap.pixelColor(100, 100), QColor(10, 200, 30));
+    EXPECT_EQ(Form1->bitmap_klein.size(), QSize(999, 538));
+    EXPECT_EQ(shown().size(), QSize(999, 538));
+    EXPECT_EQ(Form2->Image1->size(), QSize(1300, 700));
+    EXPECT_TRUE(Form1->load);
+    // The file's caption and path, the replicate and the series state stay.
+    EXPECT_TRUE(Form2->windowTitle().endsWith(QStringLiteral("first.jpg")));
+    EXPECT_TRUE(Form1->picture.endsWith(QStringLiteral("first.jpg")));
+    EXPECT_EQ(Form3->replicateText(), "R4");
+    EXPECT_EQ(Form2->measurement.mklick, 0);
+    EXPECT_FALSE(Form2->measurement.new_);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+TEST_F(PictureLoad, TextOnTheClipboardChangesNothing) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("no picture"));
+    Form1->FromClipboard1Click();
+    EXPECT_FALSE(Form1->load);
+    EXPECT_TRUE(Form1->Bitmap.isNull());
+    EXPECT_EQ(shown().size(), QSize(129, 129));
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QFile>
+#include <QLineEdit>
+
+#include "app_fixture.h"
+#include "bmp_probe.h"
+#include "colour_box.h"
+#include "file_size_limit.h"
+#include "jpeg_fixtures.h"
+#include "image_control.h"
+
+namespace {
+
+QByteArray readAll(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// `text` stamped at (5, 5) on a white 32-bit picture by a surface of its own.
+QImage stampAlone(const QString& text, QSize size) {
+    ImageControl control;
+    control.setPicture(whitePicture(size.width(), size.height()));
+    control.Canvas().textOut(5, 5, text);
+    return control.picture();
+}
+
+// The white box the surface writes `text` on at (5, 5).
+QRect stampBox(const QString& text) {
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    const QImage device(1, 1, QImage::Format_RGB32);
+    const QFontMetrics metrics(font, &device);
+    return QRect(5, 5, metrics.horizontalAdvance(text), metrics.height());
+}
+
+// The 0xRRGGBB pixels of the rectangle `r` of a saved file or a picture.
+std::vector<quint32> region(const BmpProbe& bmp, QRect r) {
+    std::vector<quint32> out;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) out.push_back(bmp.rgb(x, y));
+    return out;
+}
+
+std::vector<quint32> region(const QImage& image, QRect r) {
+    std::vector<quint32> out;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) out.push_back(image.pixel(x, y) & 0xffffff);
+    return out;
+}
+
+class SavePicture : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        loadPicture(writeFile(QStringLiteral("scan.jpg"), gradientJpeg(2000, 1300)));
+        Form1->Counting1Click();
+        Form1->ColorBox1->selectName(QStringLiteral("clRed"));
+    }
+    void clicks(int n) {
+        for (int i = 0; i < n; ++i) click(200 + 30 * i, 400);
+    }
+    QString save(const QString& name) {
+        const QString file = path(name);
+        dialogs.answer(file);
+        Form1->Savepicture();
+        return file;
+    }
+};
+
+TEST_F(SavePicture, TheReducedViewIsSavedIn32BitsWithItsMarksAndTheStamp) {
+    clicks(12);
+    const QString file = save(QStringLiteral("marked.bmp"));
+    EXPECT_TRUE(messages.errors.empty());
+    const BmpProbe bmp{readAll(file)};
+    ASSERT_EQ(bmp.magic(), "BM");
+    EXPECT_EQ(bmp.bitsPerPixel(), 32);
+    EXPECT_EQ(bmp.width(), 1000);
+    EXPECT_EQ(bmp.height(), 650);
+    // A cross-hair of the first click, its centre left alone.
+    EXPECT_EQ(bmp.rgb(197, 400), 0xFF0000u);
+    EXPECT_EQ(bmp.rgb(200, 403), 0xFF0000u);
+    EXPECT_NE(bmp.rgb(200, 400), 0xFF0000u);
+    // The click count stamped at (5, 5), exactly as the surface writes it.
+    const QRect box = stampBox(QStringLiteral("12"));
+    EXPECT_EQ(region(bmp, box), region(stampAlone(QStringLiteral("12"), QSize(1000, 650)), box));
+    // Every saved pixel is the shown one.
+    EXPECT_EQ(region(bmp, QRect(0, 0, 1000, 650)), region(shown(), QRect(0, 0, 1000, 650)));
+}
+
+TEST_F(SavePicture, TheFullSizeViewIsSavedIn24Bits) {
+    Form1->Scale();
+    clicks(2);
+    const BmpProbe bmp{readAll(save(QStringLiteral("full.bmp")))};
+    EXPECT_EQ(bmp.bitsPerPixel(), 24);
+    EXPECT_EQ(bmp.width(), 2000);
+    EXPECT_EQ(bmp.height(), 1300);
+    EXPECT_EQ(bmp.rgb(230 - 5, 400), 0x000000u);  // showing the full size made the pen black
+    EXPECT_EQ(bmp.rgb(1999, 1299), Form1->Bitmap.pixel(1999, 1299) & 0xffffffu);
+}
+
+TEST_F(SavePicture, AClipboardPictureIsSavedIn32Bits) {
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(QColor(1, 2, 3));
+    Form1->Bitmap = picture;
+    Form2->Image1->setAutoSize(true);
+    Form2->showPicture(Form1->Bitmap);
+    const BmpProbe bmp{readAll(save(QStringLiteral("clip.bmp")))};
+    EXPECT_EQ(bmp.bitsPerPixel(), 32);
+    EXPECT_EQ(bmp.rgb(399, 299), 0x010203u);
+}
+
+TEST_F(SavePicture, ALaterShorterStampLeavesTheEarlierDigitsBesideIt) {
+    clicks(12);
+    dialogs.answer(std::nullopt);
+    Form1->Savepicture();  // cancelled: the stamp stays on the picture, nothing is written
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("never.bmp"))));
+    Form1->Counting1Click();
+    clicks(3);
+    const BmpProbe bmp{readAll(save(QStringLiteral("twice.bmp")))};
+
+    const QSize size(1000, 650);
+    const QImage three = stampAlone(QStringLiteral("3"), size);
+    const QImage twelve = stampAlone(QStringLiteral("12"), size);
+    const int w3 = stampBox(QStringLiteral("3")).width();
+    const int w12 = stampBox(QStringLiteral("12")).width();
+    const int h = stampBox(QStringLiteral("12")).height();
+    ASSERT_LT(w3, w12);
+    // Where "3" and its box are, the later stamp; to their right, the "2" of "12": 32.
+    const QRect later(5, 5, w3, h), earlier(5 + w3, 5, w12 - w3, h);
+    EXPECT_EQ(region(bmp, later), region(three, later));
+    EXPECT_EQ(region(bmp, earlier), region(twelve, earlier));
+    EXPECT_NE(region(three, earlier), region(twelve, earlier));
+}
+
+TEST_F(SavePicture, AnyExtensionGetsABitmapAndAnExistingFileIsReplaced) {
+    const QString file = path(QStringLiteral("photo.jpg"));
+    ::writeFile(file, QByteArray("old content"));
+    save(QStringLiteral("photo.jpg"));
+    const QByteArray bytes = readAll(file);
+    EXPECT_EQ(bytes.left(2), "BM");
+    EXPECT_EQ(BmpProbe{bytes}.fileSize(), quint32(bytes.size()));
+}
+
+TEST_F(SavePicture, AFailedWriteIsReportedAndLeavesTheOldFile) {
+    const QString file = path(QStringLiteral("keep.bmp"));
+    ::writeFile(file, QByteArray("previous picture"));
+    {
+        FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.active());
+        save(QStringLiteral("keep.bmp"));
+    }
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_TRUE(messages.errors[0].contains(file)) << messages.errors[0].toStdString();
+    EXPECT_EQ(readAll(file), "previous picture");
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("keep*")}, QDir::Files).size(), 1);
+}
+
+TEST_F(SavePicture, APathInAMissingFolderIsReportedWithItsFullPathAndTheStampStays) {
+    clicks(4);
+    save(QStringLiteral("no/such/folder/p.bmp"));
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_TRUE(messages.errors[0].startsWith(
+        QStringLiteral("Cannot create file \"%1\"").arg(path(QStringLiteral("no/such/folder/p.bmp")))))
+        << messages.errors[0].toStdString();
+    const QRect box = stampBox(QStringLiteral("4"));
+    EXPECT_EQ(region(shown(), box), region(stampAlone(QStringLiteral("4"), QSize(1000, 650)), box));
+}
+
+TEST_F(SavePicture, TheSaveDialogIsSharedWithSaveMeasurement) {
+    const QString measurement = path(QStringLiteral("data.csv"));
+    dialogs.answer(measurement);
+    Form1->SaveMeasurement1Click();
+    dialogs.answer(std::nullopt);
+    Form1->Savepicture();
+    ASSERT_EQ(dialogs.savedWith.size(), 2u);
+    EXPECT_EQ(dialogs.savedWith[1], measurement);
+    const QString picture = save(QStringLiteral("pic.bmp"));
+    dialogs.answer(std::nullopt);
+    Form1->SaveMeasurement1Click();
+    EXPECT_EQ(dialogs.savedWith.back(), picture);
+}
+
+}  // namespace
