@@ -41,7 +41,8 @@ TForm3::TForm3() {
     Combo_replikate = new QComboBox(this);
     Combo_replikate->setEditable(true);
     Combo_replikate->setInsertPolicy(QComboBox::NoInsert);
-    for (int i = 1; i <= 13; ++i) Combo_replikate->addItem(QStringLiteral("R%1").arg(i));
+    for (int i = 1; i <= 13; ++i)
+        Combo_replikate->addItem(QStringLiteral("R%1").arg(i));
     Combo_replikate->setEditText(QStringLiteral("R1"));
     Combo_replikate->setGeometry(13, 17, 82, 24);
 
@@ -79,7 +80,8 @@ TForm3::TForm3() {
 }
 
 void TForm3::showReadouts() {
-    for (QLabel* l : {Label1, Label2, Label6, Label5, Label7, Label3}) l->show();
+    for (QLabel* l : {Label1, Label2, Label6, Label5, Label7, Label3})
+        l->show();
 }
 
 static void setReadout(QLabel* label, const QString& text) {
@@ -87,14 +89,26 @@ static void setReadout(QLabel* label, const QString& text) {
     label->adjustSize();
 }
 
-void TForm3::setXReadout(const QString& text) { setReadout(Label1, text); }
-void TForm3::setYReadout(const QString& text) { setReadout(Label2, text); }
-void TForm3::setCountReadout(const QString& text) { setReadout(Label5, text); }
-void TForm3::setLengthReadout(const QString& text) { setReadout(Label3, text); }
+void TForm3::setXReadout(const QString& text) {
+    setReadout(Label1, text);
+}
+void TForm3::setYReadout(const QString& text) {
+    setReadout(Label2, text);
+}
+void TForm3::setCountReadout(const QString& text) {
+    setReadout(Label5, text);
+}
+void TForm3::setLengthReadout(const QString& text) {
+    setReadout(Label3, text);
+}
 
-QString TForm3::replicateText() const { return Combo_replikate->currentText(); }
+QString TForm3::replicateText() const {
+    return Combo_replikate->currentText();
+}
 
-void TForm3::setReplicateText(const QString& text) { Combo_replikate->setEditText(text); }
+void TForm3::setReplicateText(const QString& text) {
+    Combo_replikate->setEditText(text);
+}
 
 void TForm3::setTableRowCount(int rows) {
     // Row 0 is the header; it always stays.
@@ -114,14 +128,21 @@ void TForm3::setTableCell(int column, int row, const QString& text) {
     item->setText(text);
 }
 
-int TForm3::tableRowCount() const { return StringGrid1->rowCount() + 1; }
+int TForm3::tableRowCount() const {
+    return StringGrid1->rowCount() + 1;
+}
 
 QString TForm3::tableCell(int column, int row) const {
-    if (row == 0) return StringGrid1->horizontalHeaderItem(column)->text();
+    if (row == 0)
+        return StringGrid1->horizontalHeaderItem(column)->text();
     const QTableWidgetItem* item = StringGrid1->item(row - 1, column);
     return item ? item->text() : QString();
 }
 
-void TForm3::showModalMessage(const QString& text) { showMessage(text); }
+void TForm3::showModalMessage(const QString& text) {
+    showMessage(text);
+}
 
-void TForm3::memoChanged() { Memo1->setPlainText(memo_.text()); }
+void TForm3::memoChanged() {
+    Memo1->setPlainText(memo_.text());
+}

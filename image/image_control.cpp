@@ -13,7 +13,8 @@ void ImageControl::setPicture(const QImage& image) {
     picture_ = image;
     hasPicture_ = true;
     surface_.reset();
-    if (autoSize_) resize(picture_.size());
+    if (autoSize_)
+        resize(picture_.size());
     update();
 }
 
@@ -30,16 +31,22 @@ PictureSurface& ImageControl::Canvas() {
 
 void ImageControl::setAutoSize(bool on) {
     autoSize_ = on;
-    if (autoSize_ && hasPicture_) resize(picture_.size());
+    if (autoSize_ && hasPicture_)
+        resize(picture_.size());
 }
 
-void ImageControl::setAreaSize(const QSize& size) { resize(size); }
+void ImageControl::setAreaSize(const QSize& size) {
+    resize(size);
+}
 
-void ImageControl::pictureChanged(const QRect& rect) { update(rect); }
+void ImageControl::pictureChanged(const QRect& rect) {
+    update(rect);
+}
 
 void ImageControl::paintEvent(QPaintEvent* event) {
     const QRect exposed = event->rect() & picture_.rect();
-    if (exposed.isEmpty()) return;
+    if (exposed.isEmpty())
+        return;
     QPainter painter(this);
     painter.drawImage(exposed.topLeft(), picture_, exposed);
 }

@@ -44,7 +44,8 @@ QRect rasterLine(QImage& image, QPoint from, QPoint to, QRgb colour) {
     const std::int64_t dx = std::int64_t(to.x()) - x0, dy = std::int64_t(to.y()) - y0;
     const std::int64_t adx = std::llabs(dx), ady = std::llabs(dy);
     const std::int64_t n = std::max(adx, ady);  // pixels coloured: steps 0 .. n-1
-    if (n == 0 || image.isNull()) return {};
+    if (n == 0 || image.isNull())
+        return {};
     const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
     const bool xMajor = adx >= ady;
 
@@ -61,7 +62,8 @@ QRect rasterLine(QImage& image, QPoint from, QPoint to, QRgb colour) {
         const std::int64_t minor = (2 * t * (xMajor ? ady : adx) + n) / (2 * n);
         const std::int64_t x = x0 + sx * (xMajor ? t : minor);
         const std::int64_t y = y0 + sy * (xMajor ? minor : t);
-        if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) continue;
+        if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+            continue;
         const int px = static_cast<int>(x), py = static_cast<int>(y);
         putPixel(image, px, py, colour);
         minX = std::min(minX, px);
@@ -69,6 +71,7 @@ QRect rasterLine(QImage& image, QPoint from, QPoint to, QRgb colour) {
         minY = std::min(minY, py);
         maxY = std::max(maxY, py);
     }
-    if (maxX < 0) return {};
+    if (maxX < 0)
+        return {};
     return QRect(QPoint(minX, minY), QPoint(maxX, maxY));
 }

@@ -23,19 +23,23 @@ void PictureSurface::reset() {
     pen_ = QPoint(0, 0);
 }
 
-void PictureSurface::moveTo(int x, int y) { pen_ = QPoint(x, y); }
+void PictureSurface::moveTo(int x, int y) {
+    pen_ = QPoint(x, y);
+}
 
 void PictureSurface::lineTo(int x, int y) {
     const QPoint from = pen_;
     const QPoint to(x, y);
     pen_ = to;
     const QRect touched = rasterLine(control_.picture(), from, to, penColor_.rgb());
-    if (!touched.isEmpty()) control_.pictureChanged(touched);
+    if (!touched.isEmpty())
+        control_.pictureChanged(touched);
 }
 
 void PictureSurface::textOut(int x, int y, const QString& text) {
     QImage& picture = control_.picture();
-    if (picture.isNull()) return;
+    if (picture.isNull())
+        return;
     const QFont font = surfaceFont();
     const QFontMetrics metrics(font, &picture);
     const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());

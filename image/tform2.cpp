@@ -27,6 +27,7 @@ TForm2::TForm2() {
 
 void TForm2::Image1MouseDown(int X, int Y) {
     guarded([&] {
-        if (dataView_) measurement.Image1MouseDown(X, Y, Image1->Canvas(), *dataView_);
+        if (dataView_)
+            measurement.Image1MouseDown(X, Y, Image1->Canvas(), *dataView_);
     });
 }

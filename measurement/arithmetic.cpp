@@ -15,8 +15,8 @@ std::int32_t segmentLength(std::int32_t dx, std::int32_t dy) {
     const float fdx = static_cast<float>(dx);
     const float fdy = static_cast<float>(dy);
     const float dx2 = fdx * fdx;
-    const long double sum =
-        static_cast<long double>(dx2) + static_cast<long double>(fdy) * static_cast<long double>(fdy);
+    const long double sum = static_cast<long double>(dx2) +
+                            static_cast<long double>(fdy) * static_cast<long double>(fdy);
     return static_cast<std::int32_t>(std::truncl(std::sqrt(sum)));
 }
 
@@ -31,9 +31,11 @@ double sizeInMm(std::int32_t pixels, std::int32_t pixelsPerMm) {
 }
 
 std::int32_t calibrationFromReferences(const std::vector<tanimal>& references) {
-    if (references.empty()) return 0;
+    if (references.empty())
+        return 0;
     double sum = 0;
-    for (const tanimal& r : references) sum += r.length;
+    for (const tanimal& r : references)
+        sum += r.length;
     const double mean = sum / static_cast<double>(references.size());
     return static_cast<std::int32_t>(std::nearbyint(mean));
 }

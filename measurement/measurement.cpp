@@ -45,19 +45,22 @@ void Measurement::Image1MouseDown(int X, int Y, DrawingSurface& surface, DataVie
         }
     }
 
-    if (counting) return;
+    if (counting)
+        return;
 
     if (!new_) {
         surface.moveTo(mousex_old, mousey_old);
         surface.lineTo(X, Y);
-        if (messserie) surface.textOut(X + 5, Y + 5, intToStr(number + 1));
+        if (messserie)
+            surface.textOut(X + 5, Y + 5, intToStr(number + 1));
         laenge = laenge + segmentLength(X - mousex_old, Y - mousey_old);
     }
 
     new_ = false;
     view.setLengthReadout(intToStr(laenge));
 
-    if (mklick == 1) completeRecord(X, Y, view);
+    if (mklick == 1)
+        completeRecord(X, Y, view);
 
     mousex_old = X;
     mousey_old = Y;
@@ -71,7 +74,8 @@ void Measurement::completeRecord(int X, int Y, DataView& view) {
     tanimal& r = animals[static_cast<std::size_t>(number - 1)];
     r.number = r.number + 1;
     r.length = laenge;
-    if (std) r.size = sizeInMm(laenge, standard.length);  // throws for a calibration of 0
+    if (std)
+        r.size = sizeInMm(laenge, standard.length);  // throws for a calibration of 0
     r.e_x = X;
     r.e_y = Y;
     r.s_x = mousex_old;
@@ -86,7 +90,8 @@ void Measurement::completeRecord(int X, int Y, DataView& view) {
 }
 
 void Measurement::checkCalibration(DataView& view) {
-    if (number < 3 || !getstand) return;
+    if (number < 3 || !getstand)
+        return;
     standard.length = calibrationFromReferences(animals);
     std = true;
     view.showModalMessage(QStringLiteral("1 mm equals ") + intToStr(standard.length) +
@@ -101,7 +106,8 @@ void Measurement::singleMeasurement(bool load, const std::function<void()>& show
     messserie = false;
     counting = false;
     getstand = false;
-    if (load && showFullSizePicture) showFullSizePicture();
+    if (load && showFullSizePicture)
+        showFullSizePicture();
     view.setCountReadout(intToStr(anzahl_klicks));
     view.setLengthReadout(intToStr(laenge));
 }

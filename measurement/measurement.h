@@ -15,14 +15,14 @@ class DataView;
 class DrawingSurface;
 
 struct MeasurementState {
-    std::int32_t mklick = 0;         // series phase, 0 or 1 between clicks
-    std::int32_t number = 0;         // records completed in the current measurement
-    bool messserie = false;          // series mode
-    bool counting = false;           // counting mode
-    std::int32_t size = 0;           // arm length of the cross-hair
+    std::int32_t mklick = 0;  // series phase, 0 or 1 between clicks
+    std::int32_t number = 0;  // records completed in the current measurement
+    bool messserie = false;   // series mode
+    bool counting = false;    // counting mode
+    std::int32_t size = 0;    // arm length of the cross-hair
     std::int32_t mousex = 0;
     std::int32_t mousey = 0;
-    std::int32_t mousex_old = 0;     // previous click of the measurement, (0, 0) after a start
+    std::int32_t mousex_old = 0;  // previous click of the measurement, (0, 0) after a start
     std::int32_t mousey_old = 0;
     std::int32_t anzahl_klicks = 0;  // clicks since the start of the measurement
     bool new_ = false;               // the next click begins a new line

@@ -11,11 +11,11 @@ struct NamedColour {
 };
 
 constexpr NamedColour standardColours[] = {
-    {"clBlack", 0, 0, 0},         {"clMaroon", 128, 0, 0},    {"clGreen", 0, 128, 0},
-    {"clOlive", 128, 128, 0},     {"clNavy", 0, 0, 128},      {"clPurple", 128, 0, 128},
-    {"clTeal", 0, 128, 128},      {"clGray", 128, 128, 128},  {"clSilver", 192, 192, 192},
-    {"clRed", 255, 0, 0},         {"clLime", 0, 255, 0},      {"clYellow", 255, 255, 0},
-    {"clBlue", 0, 0, 255},        {"clFuchsia", 255, 0, 255}, {"clAqua", 0, 255, 255},
+    {"clBlack", 0, 0, 0},       {"clMaroon", 128, 0, 0},    {"clGreen", 0, 128, 0},
+    {"clOlive", 128, 128, 0},   {"clNavy", 0, 0, 128},      {"clPurple", 128, 0, 128},
+    {"clTeal", 0, 128, 128},    {"clGray", 128, 128, 128},  {"clSilver", 192, 192, 192},
+    {"clRed", 255, 0, 0},       {"clLime", 0, 255, 0},      {"clYellow", 255, 255, 0},
+    {"clBlue", 0, 0, 255},      {"clFuchsia", 255, 0, 255}, {"clAqua", 0, 255, 255},
     {"clWhite", 255, 255, 255},
 };
 
@@ -38,11 +38,14 @@ ColourBox::ColourBox(QWidget* parent) : QComboBox(parent) {
     }
 }
 
-QColor ColourBox::selectedColour() const { return currentData().value<QColor>(); }
+QColor ColourBox::selectedColour() const {
+    return currentData().value<QColor>();
+}
 
 bool ColourBox::selectName(const QString& name) {
     const int index = findText(name, Qt::MatchExactly);
-    if (index < 0) return false;
+    if (index < 0)
+        return false;
     setCurrentIndex(index);
     return true;
 }

@@ -44,7 +44,8 @@ QImage privateCopy(const QImage& image) {
     const QImage::Format format =
         image.format() == QImage::Format_RGB888 ? QImage::Format_RGB888 : QImage::Format_RGB32;
     QImage copy = image.convertToFormat(format);
-    if (copy.constBits() == image.constBits()) copy.detach();
+    if (copy.constBits() == image.constBits())
+        copy.detach();
     return copy;
 }
 
@@ -103,24 +104,25 @@ QAction* TForm1::addCommand(QMenu* menu, const QString& caption, const QKeySeque
 
 void TForm1::createMenus() {
     Datei1 = menuBar()->addMenu(QStringLiteral("&File"));
-    LoadPicture1 = addCommand(Datei1, QStringLiteral("Load Picture"), QKeySequence(Qt::CTRL | Qt::Key_O),
-                              &TForm1::loadpicture);
+    LoadPicture1 = addCommand(Datei1, QStringLiteral("Load Picture"),
+                              QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::loadpicture);
     SavePicture1 = addCommand(Datei1, QStringLiteral("Save Picture"),
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TForm1::Savepicture);
-    SaveMeasurement1 = addCommand(Datei1, QStringLiteral("Save Measurement"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::SaveMeasurement1Click);
-    FromClipboard1 = addCommand(Datei1, QStringLiteral("Load from Clipboard"),
-                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
-                                &TForm1::FromClipboard1Click);
+    SaveMeasurement1 =
+        addCommand(Datei1, QStringLiteral("Save Measurement"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                   &TForm1::SaveMeasurement1Click);
+    FromClipboard1 =
+        addCommand(Datei1, QStringLiteral("Load from Clipboard"),
+                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &TForm1::FromClipboard1Click);
 
     Image1 = menuBar()->addMenu(QStringLiteral("&Image"));
     FullSize1 = addCommand(Image1, QStringLiteral("Full Size"), QKeySequence(Qt::CTRL | Qt::Key_F),
                            &TForm1::Scale);
 
     Measurement1 = menuBar()->addMenu(QStringLiteral("&Measurement"));
-    SingleMeasurement1 = addCommand(Measurement1, QStringLiteral("Single Measurement"),
-                                    QKeySequence(Qt::CTRL | Qt::Key_1),
-                                    &TForm1::SingleMeasurement1Click);
+    SingleMeasurement1 =
+        addCommand(Measurement1, QStringLiteral("Single Measurement"),
+                   QKeySequence(Qt::CTRL | Qt::Key_1), &TForm1::SingleMeasurement1Click);
     Series1 = addCommand(Measurement1, QStringLiteral("Series Measurement"),
                          QKeySequence(Qt::CTRL | Qt::Key_2), &TForm1::Seriesmeasurment);
     Standard1 = addCommand(Measurement1, QStringLiteral("Standard"),
@@ -131,18 +133,21 @@ void TForm1::createMenus() {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (shown_) return;
+    if (shown_)
+        return;
     shown_ = true;
     FormShow();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
-    if (event->isAccepted()) QApplication::quit();
+    if (event->isAccepted())
+        QApplication::quit();
 }
 
 void TForm1::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LocaleChange) setLocaleFacts(readSystemLocaleFacts());
+    if (event->type() == QEvent::LocaleChange)
+        setLocaleFacts(readSystemLocaleFacts());
     QMainWindow::changeEvent(event);
 }
 
@@ -168,13 +173,12 @@ void TForm1::FormShow() {
             ~MemoRefresh() { Form3->memoChanged(); }
         } refresh;
         const QSignalBlocker quiet(Combo_scanner);
-        readScannerPresets(kScannerFile, Form3->memo(), scanners,
-                           [&](const QString& name) {
-                               Combo_scanner->addItem(name);
-                               // Adding items must not change what the chooser shows.
-                               Combo_scanner->setCurrentIndex(-1);
-                               Combo_scanner->setEditText(QStringLiteral(" "));
-                           });
+        readScannerPresets(kScannerFile, Form3->memo(), scanners, [&](const QString& name) {
+            Combo_scanner->addItem(name);
+            // Adding items must not change what the chooser shows.
+            Combo_scanner->setCurrentIndex(-1);
+            Combo_scanner->setEditText(QStringLiteral(" "));
+        });
     });
 }
 
@@ -182,7 +186,9 @@ void TForm1::Edit1Change() {
     guarded([&] { Form2->measurement.size = strToInt(Edit1->text()); });
 }
 
-void TForm1::Edit1Exit() { Edit1Change(); }
+void TForm1::Edit1Exit() {
+    Edit1Change();
+}
 
 void TForm1::setPenColourFromBox() {
     Form2->Image1->Canvas().setPenColor(ColorBox1->selectedColour());
@@ -192,16 +198,21 @@ void TForm1::ColorBox1Change() {
     guarded([&] { setPenColourFromBox(); });
 }
 
-void TForm1::ColorBox1Exit() { ColorBox1Change(); }
+void TForm1::ColorBox1Exit() {
+    ColorBox1Change();
+}
 
 void TForm1::focusChanged(QWidget* from, QWidget* to) {
     // A control is left only when the focus moves to another control of this window.
-    if (!from || !to || to->window() != this || from->window() != this) return;
+    if (!from || !to || to->window() != this || from->window() != this)
+        return;
     const auto isOrIn = [](QWidget* w, QWidget* control) {
         return w == control || control->isAncestorOf(w);
     };
-    if (isOrIn(from, Edit1) && !isOrIn(to, Edit1)) Edit1Exit();
-    if (isOrIn(from, ColorBox1) && !isOrIn(to, ColorBox1)) ColorBox1Exit();
+    if (isOrIn(from, Edit1) && !isOrIn(to, Edit1))
+        Edit1Exit();
+    if (isOrIn(from, ColorBox1) && !isOrIn(to, ColorBox1))
+        ColorBox1Exit();
 }
 
 void TForm1::Combo_scannerChange() {
@@ -221,7 +232,8 @@ void TForm1::shrunk_bitmap() {
 
 void TForm1::loadpicture() {
     guarded([&] {
-        if (!OpenDialog1.Execute(this)) return;
+        if (!OpenDialog1.Execute(this))
+            return;
         const QString path = OpenDialog1.FileName;
         Form2->setWindowTitle(path);
         Form3->setReplicateText(QStringLiteral("R1"));
@@ -266,7 +278,8 @@ void TForm1::loadPictureFile(const QString& path) {
                 return;
             default: {
                 QImage white(jpeg.headerSize, QImage::Format_RGB888);
-                if (!white.isNull()) white.fill(Qt::white);
+                if (!white.isNull())
+                    white.fill(Qt::white);
                 Bitmap = white;
                 showMessage(kLoadFailed);
                 return;
@@ -288,10 +301,12 @@ void TForm1::FromClipboard1Click() {
     guarded([&] {
         const QClipboard* clipboard = QGuiApplication::clipboard();
         const QMimeData* data = clipboard->mimeData();
-        if (!data || !data->hasImage()) return;
+        if (!data || !data->hasImage())
+            return;
         Bitmap = QImage();
         const QImage copy = privateCopy(clipboard->image());
-        if (copy.isNull()) throw Error(QStringLiteral("Cannot copy the picture on the clipboard"));
+        if (copy.isNull())
+            throw Error(QStringLiteral("Cannot copy the picture on the clipboard"));
         Bitmap = copy;
         bitmap_klein = QImage();
         shrunk_bitmap();
@@ -304,7 +319,8 @@ void TForm1::FromClipboard1Click() {
 
 void TForm1::Scale() {
     guarded([&] {
-        if (!load) return;  // no picture to switch between yet
+        if (!load)
+            return;  // no picture to switch between yet
         ImageControl* control = Form2->Image1;
         if (control->autoSize()) {
             const QImage& shown = control->picture();
@@ -328,7 +344,8 @@ void TForm1::Scale() {
 void TForm1::Savepicture() {
     guarded([&] {
         Form2->Image1->Canvas().textOut(5, 5, intToStr(Form2->measurement.anzahl_klicks));
-        if (!SaveDialog1.Execute(this)) return;
+        if (!SaveDialog1.Execute(this))
+            return;
         saveBitmapFile(SaveDialog1.FileName, Form2->Image1->picture());
     });
 }
@@ -338,16 +355,20 @@ void TForm1::SaveMeasurement1Click() {
         assembleMeasurementExport(Form3->memo(), dateToStr(QDate::currentDate()),
                                   OpenDialog1.FileName, Form2->measurement.animals);
         Form3->memoChanged();
-        if (!SaveDialog1.Execute(this)) return;
+        if (!SaveDialog1.Execute(this))
+            return;
         Form3->memo().saveToFile(SaveDialog1.FileName);
     });
 }
 
-void TForm1::showFullSizePicture() { Form2->showPicture(Bitmap); }
+void TForm1::showFullSizePicture() {
+    Form2->showPicture(Bitmap);
+}
 
 void TForm1::SingleMeasurement1Click() {
     guarded([&] {
-        Form2->measurement.singleMeasurement(load, [this] { showFullSizePicture(); }, *Form3);
+        Form2->measurement.singleMeasurement(
+            load, [this] { showFullSizePicture(); }, *Form3);
     });
 }
 

@@ -1,10 +1,10 @@
 #include "bmp_writer.h"
 
-#include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
 #include <vector>
 
+#include "atomic_file.h"
 #include "error.h"
 
 namespace {
@@ -132,15 +132,10 @@ void writeBmpFile(const QString& path, const BmpSource& image) {
     if (const QString problem = sizeProblem(image); !problem.isEmpty()) {
         throw fileCreateError(path, problem);
     }
-    // Until commit() the bytes go to a temporary file beside the target; destroying an
-    // uncommitted QSaveFile removes it and leaves any previous file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw fileCreateError(path, file.errorString());
-    }
-    const bool written = streamBmp(
-        image, [&](const char* data, qint64 size) { return file.write(data, size) == size; });
-    if (!written || !file.commit()) {
-        throw fileCreateError(path, file.errorString());
-    }
+    AtomicFile file(path);
+    streamBmp(image, [&](const char* data, qint64 size) {
+        file.write(data, size);
+        return true;
+    });
+    file.commit();
 }

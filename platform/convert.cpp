@@ -1,7 +1,7 @@
 #include "convert.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "error.h"
@@ -15,9 +15,12 @@ namespace {
 
 int hexDigit(QChar c) {
     const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
     return -1;
 }
 
@@ -26,7 +29,8 @@ int hexDigit(QChar c) {
 std::int32_t strToInt(const QString& text) {
     const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < n && text[i] == u' ') ++i;
+    while (i < n && text[i] == u' ')
+        ++i;
 
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
@@ -43,14 +47,17 @@ std::int32_t strToInt(const QString& text) {
         i += 2;
     }
 
-    if (i >= n) rejectInteger(text);  // empty, a lone sign or a lone prefix
+    if (i >= n)
+        rejectInteger(text);  // empty, a lone sign or a lone prefix
 
     if (hex) {
-        if (n - i > 8) rejectInteger(text);
+        if (n - i > 8)
+            rejectInteger(text);
         std::uint32_t pattern = 0;
         for (; i < n; ++i) {
             const int d = hexDigit(text[i]);
-            if (d < 0) rejectInteger(text);
+            if (d < 0)
+                rejectInteger(text);
             pattern = (pattern << 4) | static_cast<std::uint32_t>(d);
         }
         // Negation wraps in 32 bits, as the pattern itself does.
@@ -61,33 +68,47 @@ std::int32_t strToInt(const QString& text) {
     const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
     for (; i < n; ++i) {
         const char16_t u = text[i].unicode();
-        if (u < u'0' || u > u'9') rejectInteger(text);
+        if (u < u'0' || u > u'9')
+            rejectInteger(text);
         value = value * 10 + (u - u'0');
-        if (value > limit) rejectInteger(text);
+        if (value > limit)
+            rejectInteger(text);
     }
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-QString intToStr(std::int64_t value) { return QString::number(value); }
+QString intToStr(std::int64_t value) {
+    return QString::number(value);
+}
 
 QString formatGeneral(double value, const QString& decimalSeparator) {
-    if (std::isnan(value)) return QStringLiteral("NAN");
-    if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    if (value == 0) return QStringLiteral("0");
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
 
-    // %.14e rounds correctly to 15 significant digits: d.dddddddddddddde[+-]x
+    // Scientific with 14 decimals rounds correctly to 15 significant digits:
+    // d.dddddddddddddde[+-]x. to_chars, unlike printf, ignores the C locale (whose separator may be
+    // a comma).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    (void)ec;  // 64 characters always suffice
     QString digits;
     const char* p = buf;
-    for (; *p && *p != 'e'; ++p) {
-        if (*p != '.') digits.append(QLatin1Char(*p));
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9')
+            digits.append(QLatin1Char(*p));
     }
     const int exponent = std::atoi(p + 1);
-    while (digits.size() > 1 && digits.endsWith(u'0')) digits.chop(1);
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
 
     QString out;
-    if (value < 0) out.append(u'-');
+    if (value < 0)
+        out.append(u'-');
     if (exponent >= -4 && exponent < 15) {
         if (exponent < 0) {
             out.append(u'0').append(decimalSeparator);
@@ -100,10 +121,13 @@ QString formatGeneral(double value, const QString& decimalSeparator) {
         }
     } else {
         out.append(digits[0]);
-        if (digits.size() > 1) out.append(decimalSeparator).append(digits.mid(1));
+        if (digits.size() > 1)
+            out.append(decimalSeparator).append(digits.mid(1));
         out.append(u'E').append(QString::number(exponent));
     }
     return out;
 }
 
-QString floatToStr(double value) { return formatGeneral(value, currentLocaleFacts().decimalSeparator); }
+QString floatToStr(double value) {
+    return formatGeneral(value, currentLocaleFacts().decimalSeparator);
+}

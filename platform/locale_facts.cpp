@@ -19,9 +19,13 @@ LocaleFacts readSystemLocaleFacts() {
     return f;
 }
 
-const LocaleFacts& currentLocaleFacts() { return facts(); }
+const LocaleFacts& currentLocaleFacts() {
+    return facts();
+}
 
-void setLocaleFacts(const LocaleFacts& f) { facts() = f; }
+void setLocaleFacts(const LocaleFacts& f) {
+    facts() = f;
+}
 
 QString dateToStr(const QDate& date) {
     // The C locale keeps the pattern's month and day names independent of the process locale.

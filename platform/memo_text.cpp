@@ -1,9 +1,9 @@
 #include "memo_text.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
+#include "atomic_file.h"
 #include "error.h"
 
 namespace {
@@ -92,20 +92,7 @@ void MemoText::loadFromFile(const QString& path) {
 }
 
 void MemoText::saveToFile(const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw fileCreateError(path, file.errorString());
-    const QByteArray bytes = encodeText(text_, encoding_);
-    // A short write reports no reason; writing on until a write fails brings out the system's.
-    const char* data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const qint64 written = file.write(data, left);
-        if (written <= 0)
-            throw fileCreateError(path, file.errorString());
-        data += written;
-        left -= written;
-    }
-    if (!file.commit())
-        throw fileCreateError(path, file.errorString());
+    AtomicFile file(path);
+    file.write(encodeText(text_, encoding_));
+    file.commit();
 }

@@ -52,7 +52,8 @@ void setFileDialogPresenter(FileDialogPresenter* presenter) {
 bool FileDialog::Execute(QWidget* parent) {
     const std::optional<QString> path = kind_ == Kind::Open ? current->openPath(parent, FileName)
                                                             : current->savePath(parent, FileName);
-    if (!path) return false;
+    if (!path)
+        return false;
     FileName = *path;
     return true;
 }

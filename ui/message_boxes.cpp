@@ -22,15 +22,24 @@ MessagePresenter* current = &boxes;
 
 }  // namespace
 
-QString programTitle() { return QStringLiteral("Length Measurements"); }
+QString programTitle() {
+    return QStringLiteral("Length Measurements");
+}
 
-void setMessagePresenter(MessagePresenter* presenter) { current = presenter ? presenter : &boxes; }
+void setMessagePresenter(MessagePresenter* presenter) {
+    current = presenter ? presenter : &boxes;
+}
 
-void showMessage(const QString& text) { current->showMessage(text); }
+void showMessage(const QString& text) {
+    current->showMessage(text);
+}
 
 QString errorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back() > QChar(u'.')) return message + u'.';
+    if (!message.isEmpty() && message.back() > QChar(u'.'))
+        return message + u'.';
     return message;
 }
 
-void reportError(const QString& message) { current->showError(errorBoxText(message)); }
+void reportError(const QString& message) {
+    current->showError(errorBoxText(message));
+}

@@ -43,7 +43,6 @@ protected:
     // An RGB JPEG of the given size with a smooth colour gradient.
     static QByteArray gradientJpeg(int width, int height);
 
-
     QTemporaryDir dir;
     RecordingMessages messages;
     ScriptedDialogs dialogs;

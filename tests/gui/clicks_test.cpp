@@ -75,7 +75,8 @@ TEST_F(Clicks, ASegmentColoursItsFirstPointAndNotItsLast) {
     EXPECT_EQ(p.pixelColor(40, 31), QColor(Qt::white));
     int coloured = 0;
     for (int y = 0; y < p.height(); ++y) {
-        for (int x = 0; x < 44; ++x) coloured += p.pixelColor(x, y) == navy;
+        for (int x = 0; x < 44; ++x)
+            coloured += p.pixelColor(x, y) == navy;
     }
     EXPECT_EQ(coloured, 30);  // one pixel per column from 10 to 39
 }
@@ -90,7 +91,8 @@ TEST_F(Clicks, SeriesObjectsAreNumberedBesideTheirEnd) {
     const QImage& p = shown();
     int dark = 0;
     for (int y = 65; y < 80; ++y) {
-        for (int x = 15; x < 25; ++x) dark += qGray(p.pixel(x, y)) < 128;
+        for (int x = 15; x < 25; ++x)
+            dark += qGray(p.pixel(x, y)) < 128;
     }
     EXPECT_GT(dark, 3);
     EXPECT_EQ(Form3->tableCell(0, 1), "1");
@@ -185,7 +187,8 @@ TEST_F(Clicks, APressRepaintsOnlyWhatItDrew) {
     class Probe : public QObject {
     public:
         bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+            if (e->type() == QEvent::Paint)
+                rects.push_back(static_cast<QPaintEvent*>(e)->rect());
             return false;
         }
         std::vector<QRect> rects;
@@ -202,8 +205,8 @@ TEST_F(Clicks, APressRepaintsOnlyWhatItDrew) {
     QCoreApplication::processEvents();
     ASSERT_FALSE(probe.rects.empty());
     for (const QRect& r : probe.rects) {
-        EXPECT_TRUE(QRect(288, 288, 25, 25).contains(r)) << r.x() << "," << r.y() << " "
-                                                          << r.width() << "x" << r.height();
+        EXPECT_TRUE(QRect(288, 288, 25, 25).contains(r))
+            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     }
 }
 

@@ -50,7 +50,7 @@ TEST_F(FullSize, SingleMeasurementShowsTheFullSizePictureUnscaled) {
     Form1->SingleMeasurement1Click();
     EXPECT_EQ(shown(), Form1->Bitmap);
     EXPECT_EQ(shown().size(), QSize(2000, 1300));
-    EXPECT_FALSE(Form2->Image1->autoSize());           // the view state stays
+    EXPECT_FALSE(Form2->Image1->autoSize());              // the view state stays
     EXPECT_EQ(Form2->Image1->size(), QSize(2000, 1300));  // the area already had this size
     EXPECT_EQ(Form2->Image1->Canvas().penColor(), QColor(Qt::black));
     // Clicks now measure pixels of the full-size picture.

@@ -18,7 +18,8 @@ std::vector<QPoint> colouredPixels(const QImage& image) {
     std::vector<QPoint> out;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) != QColor(Qt::white)) out.emplace_back(x, y);
+            if (image.pixelColor(x, y) != QColor(Qt::white))
+                out.emplace_back(x, y);
         }
     }
     return out;
@@ -43,7 +44,8 @@ TEST_P(RasterLine, FirstPointColouredLastNotAndNoGaps) {
     const int n = std::max(std::abs(direction.to.x()), std::abs(direction.to.y()));
     EXPECT_EQ(int(pixels.size()), n);
     QRect bounds;
-    for (const QPoint& p : pixels) bounds |= QRect(p, QSize(1, 1));
+    for (const QPoint& p : pixels)
+        bounds |= QRect(p, QSize(1, 1));
     EXPECT_EQ(touched, bounds);
     // Every coloured pixel lies within half a pixel of the ideal line (along the minor axis).
     for (const QPoint& p : pixels) {
@@ -58,15 +60,13 @@ TEST_P(RasterLine, FirstPointColouredLastNotAndNoGaps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Octants, RasterLine,
-    ::testing::Combine(::testing::Values(Direction{"Right", {20, 0}}, Direction{"Left", {-20, 0}},
-                                         Direction{"Down", {0, 20}}, Direction{"Up", {0, -20}},
-                                         Direction{"RightDown", {20, 7}},
-                                         Direction{"LeftUp", {-20, -7}},
-                                         Direction{"DownLeft", {-7, 20}},
-                                         Direction{"UpRight", {7, -20}},
-                                         Direction{"Diagonal", {-15, 15}},
-                                         Direction{"OneStep", {1, 0}}),
-                       ::testing::Values(QImage::Format_RGB32, QImage::Format_RGB888)),
+    ::testing::Combine(
+        ::testing::Values(Direction{"Right", {20, 0}}, Direction{"Left", {-20, 0}},
+                          Direction{"Down", {0, 20}}, Direction{"Up", {0, -20}},
+                          Direction{"RightDown", {20, 7}}, Direction{"LeftUp", {-20, -7}},
+                          Direction{"DownLeft", {-7, 20}}, Direction{"UpRight", {7, -20}},
+                          Direction{"Diagonal", {-15, 15}}, Direction{"OneStep", {1, 0}}),
+        ::testing::Values(QImage::Format_RGB32, QImage::Format_RGB888)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) == QImage::Format_RGB888 ? "_24bit" : "_32bit");

@@ -136,8 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, FailedLoad,
     ::testing::Values(
         BadFile{"Missing", nullptr, {-1, -1}, false},
-        BadFile{"TextFile", [] { return QByteArray("Flatbed;24\r\nthis is no picture\r\n"); },
-                {-1, -1}, false},
+        BadFile{"TextFile",
+                [] { return QByteArray("Flatbed;24\r\nthis is no picture\r\n"); },
+                {-1, -1},
+                false},
         BadFile{"HalfAMarker", [] { return QByteArray("\xFF\xD8\xFF", 3); }, {-1, -1}, false},
         BadFile{"Empty", [] { return QByteArray(); }, {0, 0}, false},
         BadFile{"Undecodable", [] { return undecodableJpeg(); }, {48, 32}, true},

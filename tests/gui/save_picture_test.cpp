@@ -1,15 +1,15 @@
 #include <QApplication>
 #include <QDir>
-#include <QFontMetrics>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 
 #include "app_fixture.h"
 #include "bmp_probe.h"
 #include "colour_box.h"
 #include "file_size_limit.h"
-#include "jpeg_fixtures.h"
 #include "image_control.h"
+#include "jpeg_fixtures.h"
 
 namespace {
 
@@ -39,14 +39,16 @@ QRect stampBox(const QString& text) {
 std::vector<quint32> region(const BmpProbe& bmp, QRect r) {
     std::vector<quint32> out;
     for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) out.push_back(bmp.rgb(x, y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            out.push_back(bmp.rgb(x, y));
     return out;
 }
 
 std::vector<quint32> region(const QImage& image, QRect r) {
     std::vector<quint32> out;
     for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) out.push_back(image.pixel(x, y) & 0xffffff);
+        for (int x = r.left(); x <= r.right(); ++x)
+            out.push_back(image.pixel(x, y) & 0xffffff);
     return out;
 }
 
@@ -59,7 +61,8 @@ protected:
         Form1->ColorBox1->selectName(QStringLiteral("clRed"));
     }
     void clicks(int n) {
-        for (int i = 0; i < n; ++i) click(200 + 30 * i, 400);
+        for (int i = 0; i < n; ++i)
+            click(200 + 30 * i, 400);
     }
     QString save(const QString& name) {
         const QString file = path(name);
@@ -161,8 +164,9 @@ TEST_F(SavePicture, APathInAMissingFolderIsReportedWithItsFullPathAndTheStampSta
     clicks(4);
     save(QStringLiteral("no/such/folder/p.bmp"));
     ASSERT_EQ(messages.errors.size(), 1u);
-    EXPECT_TRUE(messages.errors[0].startsWith(
-        QStringLiteral("Cannot create file \"%1\"").arg(path(QStringLiteral("no/such/folder/p.bmp")))))
+    EXPECT_TRUE(
+        messages.errors[0].startsWith(QStringLiteral("Cannot create file \"%1\"")
+                                          .arg(path(QStringLiteral("no/such/folder/p.bmp")))))
         << messages.errors[0].toStdString();
     const QRect box = stampBox(QStringLiteral("4"));
     EXPECT_EQ(region(shown(), box), region(stampAlone(QStringLiteral("4"), QSize(1000, 650)), box));

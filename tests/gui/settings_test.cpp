@@ -41,7 +41,8 @@ TEST_P(SizeField, ConvertsOrRejects) {
     Form1->Edit1->setText(QString::fromLatin1(GetParam().text));
     if (GetParam().size < 0) {
         ASSERT_EQ(messages.errors.size(), 1u);
-        EXPECT_TRUE(messages.errors[0].contains(u'\'' + QString::fromLatin1(GetParam().text) + u'\''));
+        EXPECT_TRUE(
+            messages.errors[0].contains(u'\'' + QString::fromLatin1(GetParam().text) + u'\''));
         EXPECT_EQ(Form2->measurement.size, 10);
     } else {
         EXPECT_TRUE(messages.errors.empty());
@@ -101,7 +102,7 @@ TEST(ErrorHandler, AddsAFullStopUnlessTheTextEndsAtOrBelowIt) {
     EXPECT_EQ(errorBoxText(QStringLiteral("Stop!")), "Stop!");
     EXPECT_EQ(errorBoxText(QStringLiteral("(see above)")), "(see above)");
     EXPECT_EQ(errorBoxText(QStringLiteral("trailing ")), "trailing ");
-    EXPECT_EQ(errorBoxText(QStringLiteral("a-")), "a-");  // '-' is below '.'
+    EXPECT_EQ(errorBoxText(QStringLiteral("a-")), "a-");   // '-' is below '.'
     EXPECT_EQ(errorBoxText(QStringLiteral("a/")), "a/.");  // '/' is above
     EXPECT_EQ(errorBoxText(QStringLiteral("R\u00e9sum\u00e9")), "R\u00e9sum\u00e9.");
     EXPECT_EQ(errorBoxText(QString()), "");

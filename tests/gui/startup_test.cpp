@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QComboBox>
-#include <QTest>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include "app_fixture.h"
 #include "colour_box.h"
@@ -73,7 +73,8 @@ TEST_F(Startup, CaptionsAndInitialContents) {
     EXPECT_EQ(Form3->StringGrid1->rowHeight(0), 24);
     EXPECT_EQ(Form3->StringGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_NE(Form3->StringGrid1->selectionMode(), QAbstractItemView::NoSelection);
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(Form3->tableCell(c, 0), "");
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(Form3->tableCell(c, 0), "");
     EXPECT_EQ(Form3->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
@@ -92,11 +93,11 @@ TEST_F(Startup, TakesTheDrawingSettings) {
 
 TEST_F(Startup, ColourBoxOffersTheSixteenColoursAsSwatches) {
     const std::vector<std::pair<QString, QColor>> expected = {
-        {"clBlack", {0, 0, 0}},         {"clMaroon", {128, 0, 0}},    {"clGreen", {0, 128, 0}},
-        {"clOlive", {128, 128, 0}},     {"clNavy", {0, 0, 128}},      {"clPurple", {128, 0, 128}},
-        {"clTeal", {0, 128, 128}},      {"clGray", {128, 128, 128}},  {"clSilver", {192, 192, 192}},
-        {"clRed", {255, 0, 0}},         {"clLime", {0, 255, 0}},      {"clYellow", {255, 255, 0}},
-        {"clBlue", {0, 0, 255}},        {"clFuchsia", {255, 0, 255}}, {"clAqua", {0, 255, 255}},
+        {"clBlack", {0, 0, 0}},      {"clMaroon", {128, 0, 0}},    {"clGreen", {0, 128, 0}},
+        {"clOlive", {128, 128, 0}},  {"clNavy", {0, 0, 128}},      {"clPurple", {128, 0, 128}},
+        {"clTeal", {0, 128, 128}},   {"clGray", {128, 128, 128}},  {"clSilver", {192, 192, 192}},
+        {"clRed", {255, 0, 0}},      {"clLime", {0, 255, 0}},      {"clYellow", {255, 255, 0}},
+        {"clBlue", {0, 0, 255}},     {"clFuchsia", {255, 0, 255}}, {"clAqua", {0, 255, 255}},
         {"clWhite", {255, 255, 255}}};
     ASSERT_EQ(Form1->ColorBox1->count(), 16);
     for (int i = 0; i < 16; ++i) {

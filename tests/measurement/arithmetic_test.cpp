@@ -42,8 +42,10 @@ TEST(SegmentLengthExhaustive, EqualsExactIntegerPartUpTo4096) {
         for (int dy = 1; dy <= 5000; dy += 13) {
             const long long sq = 1LL * dx * dx + 1LL * dy * dy;
             long long r = static_cast<long long>(std::sqrt(static_cast<double>(sq)));
-            while (r * r > sq) --r;
-            while ((r + 1) * (r + 1) <= sq) ++r;
+            while (r * r > sq)
+                --r;
+            while ((r + 1) * (r + 1) <= sq)
+                ++r;
             ASSERT_EQ(segmentLength(dx, dy), r) << dx << " x " << dy;
         }
     }

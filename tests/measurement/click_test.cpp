@@ -46,10 +46,10 @@ Pixels crossHair(int cx, int cy, int size) {
 TEST_F(Clicks, CrossHairOfSizeTenLeavesTheCentreFree) {
     m.counting = true;
     click(50, 40);
-    EXPECT_EQ(surface.calls, (std::vector<std::string>{
-                                 "moveTo(49,40)", "lineTo(40,40)", "moveTo(51,40)", "lineTo(60,40)",
-                                 "moveTo(50,39)", "lineTo(50,30)", "moveTo(50,41)",
-                                 "lineTo(50,50)"}));
+    EXPECT_EQ(surface.calls,
+              (std::vector<std::string>{"moveTo(49,40)", "lineTo(40,40)", "moveTo(51,40)",
+                                        "lineTo(60,40)", "moveTo(50,39)", "lineTo(50,30)",
+                                        "moveTo(50,41)", "lineTo(50,50)"}));
     const Pixels coloured = surface.colouredPixels();
     EXPECT_EQ(coloured, crossHair(50, 40, 10));
     EXPECT_EQ(coloured.count({50, 40}), 0u);
@@ -76,7 +76,7 @@ TEST_F(Clicks, CountingOnlyMarksShowsAndCounts) {
     EXPECT_EQ(view.x, "x: 50");
     EXPECT_EQ(view.y, "y: 60");
     EXPECT_EQ(view.count, "2");
-    EXPECT_EQ(view.length, "Label3");  // never written in counting mode
+    EXPECT_EQ(view.length, "Label3");     // never written in counting mode
     EXPECT_EQ(surface.lines.size(), 8u);  // two cross-hairs, no segment
     EXPECT_EQ(m.laenge, 0);
     EXPECT_EQ(m.number, 0);

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,10 +17,15 @@ public:
     ~RecordingMessages() override { setMessagePresenter(nullptr); }
 
     void showMessage(const QString& text) override { messages.push_back(text); }
-    void showError(const QString& text) override { errors.push_back(text); }
+    void showError(const QString& text) override {
+        errors.push_back(text);
+        if (onError)
+            onError(text);
+    }
 
-    std::vector<QString> messages;  // simple boxes
-    std::vector<QString> errors;    // default error handler
+    std::vector<QString> messages;                // simple boxes
+    std::vector<QString> errors;                  // default error handler
+    std::function<void(const QString&)> onError;  // runs while the box would be open
 };
 
 class ScriptedDialogs : public FileDialogPresenter {
@@ -43,10 +49,12 @@ public:
 
 private:
     std::optional<QString> next() {
-        if (answers.empty()) return std::nullopt;
+        if (answers.empty())
+            return std::nullopt;
         const QString a = answers.front();
         answers.pop_front();
-        if (a.isNull()) return std::nullopt;
+        if (a.isNull())
+            return std::nullopt;
         return a;
     }
     std::deque<QString> answers;  // a null string cancels

@@ -1,0 +1,325 @@
+#include <QClipboard>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStringDecoder>
+#include <QTest>
+#include <QWindow>
+
+#include "app_fixture.h"
+#include "file_size_limit.h"
+#include "jpeg_fixtures.h"
+#include "locale_facts.h"
+
+namespace {
+
+QByteArray readAll(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray today() {
+    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+}
+
+// Presets with names that complete, an unusual one, and one with an empty name.
+class Presets : public AppFixture {
+protected:
+    std::optional<QByteArray> scannerFile() const override {
+        return QByteArray("Flatbed;24\r\nMicroscope;350\r\n B ;7\r\n;5\r\n");
+    }
+    void type(QComboBox* combo, const QString& keys) {
+        activate(Form1);
+        combo->setFocus();
+        QTest::keyClicks(combo, keys);
+    }
+    const Measurement& m() const { return Form2->measurement; }
+};
+
+TEST_F(Presets, AreShownListedAndNotYetInForce) {
+    EXPECT_TRUE(messages.errors.empty());
+    EXPECT_EQ(Form3->Memo1->toPlainText(), "Flatbed;24\nMicroscope;350\n B ;7\n;5\n");
+    ASSERT_EQ(Form1->Combo_scanner->count(), 4);
+    EXPECT_EQ(Form1->Combo_scanner->itemText(2), " B ");
+    EXPECT_EQ(Form1->Combo_scanner->itemText(3), "");
+    EXPECT_EQ(Form1->Combo_scanner->currentText(), " ");
+    EXPECT_FALSE(m().std);
+    EXPECT_EQ(Form1->scanners.size(), 4u);
+}
+
+TEST_F(Presets, TypingTheStartOfANameCompletesItAndPutsItInForce) {
+    QComboBox* chooser = Form1->Combo_scanner;
+    chooser->clearEditText();
+    type(chooser, QStringLiteral("F"));
+    EXPECT_EQ(chooser->currentText(), "Flatbed");
+    EXPECT_EQ(chooser->lineEdit()->selectedText(), "latbed");
+    EXPECT_TRUE(m().std);
+    EXPECT_EQ(m().standard.length, 24);
+
+    chooser->clearEditText();  // the empty name of ";5"
+    EXPECT_TRUE(m().std);
+    EXPECT_EQ(m().standard.length, 5);
+
+    type(chooser, QStringLiteral("f"));
+    EXPECT_EQ(chooser->currentText(), "flatbed");
+    EXPECT_FALSE(m().std);
+}
+
+TEST_F(Presets, NamesCountCaseAndBlanksAndPickingFromTheListWorks) {
+    QComboBox* chooser = Form1->Combo_scanner;
+    chooser->setEditText(QStringLiteral("B"));
+    EXPECT_FALSE(m().std);
+    chooser->setCurrentIndex(1);
+    EXPECT_TRUE(m().std);
+    EXPECT_EQ(m().standard.length, 350);
+    chooser->setCurrentIndex(2);
+    EXPECT_EQ(m().standard.length, 7);
+}
+
+TEST_F(Presets, APresetMeasuresInMillimetres) {
+    Form1->Combo_scanner->setEditText(QStringLiteral("Flatbed"));
+    Form1->Seriesmeasurment();
+    Form2->measurement.mklick = 1;
+    click(0, 10);
+    click(60, 10);
+    EXPECT_EQ(Form3->tableCell(3, 1), "2.5");
+}
+
+class MissingPresets : public AppFixture {
+protected:
+    std::optional<QByteArray> scannerFile() const override { return std::nullopt; }
+    void SetUp() override {
+        messages.onError = [this](const QString&) {
+            const QWindow* main = Form1->windowHandle();
+            shownWhenReported = {Form2->isVisible(), Form3->isVisible(),
+                                 main != nullptr && main->isVisible()};
+        };
+        AppFixture::SetUp();
+    }
+    std::array<bool, 3> shownWhenReported{};
+};
+
+TEST_F(MissingPresets, AreReportedWhileImageAndDataWindowsAreUp) {
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_EQ(messages.errors[0],
+              QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                  .arg(path(QStringLiteral("scanner.txt"))));
+    // The main window comes on screen only once the message is dismissed.
+    EXPECT_EQ(shownWhenReported, (std::array<bool, 3>{true, true, false}));
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_EQ(Form1->Combo_scanner->count(), 0);
+    EXPECT_TRUE(Form3->memo().text().isEmpty());
+    // The program is usable: the chooser switches millimetres off, clicks are measured.
+    Form2->measurement.std = true;
+    Form1->Combo_scanner->setEditText(QString());
+    EXPECT_FALSE(Form2->measurement.std);
+    click(5, 5);
+    EXPECT_EQ(Form2->measurement.anzahl_klicks, 1);
+}
+
+class BadPresetLine : public AppFixture {
+protected:
+    std::optional<QByteArray> scannerFile() const override {
+        return QByteArray("A;1;2\r\nC;24 \r\nLate;9\r\n");
+    }
+};
+
+TEST_F(BadPresetLine, StopsReadingThereButAllEntriesAreCompared) {
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_EQ(messages.errors[0], "'24 ' is not a valid integer value.");
+    ASSERT_EQ(Form1->Combo_scanner->count(), 1);
+    EXPECT_EQ(Form1->Combo_scanner->itemText(0), "A");
+    Form1->Combo_scanner->setEditText(QStringLiteral("A"));
+    EXPECT_EQ(Form2->measurement.standard.length, 12);
+    Form1->Combo_scanner->setEditText(QStringLiteral("C"));  // the bad line's entry: 0 px/mm
+    EXPECT_TRUE(Form2->measurement.std);
+    EXPECT_EQ(Form2->measurement.standard.length, 0);
+    Form1->Combo_scanner->setEditText(QString());  // the empty entry after it
+    EXPECT_TRUE(Form2->measurement.std);
+    EXPECT_EQ(Form2->measurement.standard.length, 0);
+    Form1->Combo_scanner->setEditText(QStringLiteral("Late"));  // never read
+    EXPECT_FALSE(Form2->measurement.std);
+}
+
+class Export : public AppFixture {
+protected:
+    QByteArray saveMeasurement() {
+        const QString file = path(QStringLiteral("measurement.csv"));
+        dialogs.answer(file);
+        Form1->SaveMeasurement1Click();
+        return readAll(file);
+    }
+    void series(std::initializer_list<int> lengths) {
+        int y = 0;
+        for (int l : lengths) {
+            click(0, y);
+            click(l, y);
+            y += 3;
+        }
+    }
+};
+
+TEST_F(Export, RightAfterStartUp) {
+    EXPECT_EQ(saveMeasurement(),
+              today() + "\r\n\r\nCounts:;0\r\nNumber;Replicate;Pixels;Size [mm];\r\n");
+    EXPECT_EQ(Form3->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(Form3->Memo1->toPlainText().count(u'\n'), 4);
+}
+
+TEST_F(Export, RightAfterAModeCommand) {
+    Form1->Seriesmeasurment();
+    EXPECT_EQ(saveMeasurement(),
+              today() + "\r\n\r\nCounts:;1\r\nNumber;Replicate;Pixels;Size [mm];\r\n0;;0;0\r\n");
+}
+
+TEST_F(Export, ThreeSeriesRecords) {
+    Form1->Seriesmeasurment();
+    Form3->setReplicateText(QStringLiteral("R2"));
+    Form2->measurement.mklick = 1;
+    series({120, 87, 99});
+    EXPECT_EQ(saveMeasurement(), today() +
+                                     "\r\n\r\nCounts:;3\r\nNumber;Replicate;Pixels;Size [mm];\r\n"
+                                     "0;R2;120;0\r\n1;R2;87;0\r\n2;R2;99;0\r\n");
+}
+
+TEST_F(Export, SizesWithTheLocalesDecimalSeparator) {
+    Form1->Seriesmeasurment();
+    Form2->measurement.mklick = 1;
+    Form2->measurement.std = true;
+    Form2->measurement.standard.length = 12;
+    series({50});
+    const QByteArray tail = "Counts:;1\r\nNumber;Replicate;Pixels;Size [mm];\r\n0;R1;50;";
+    EXPECT_TRUE(saveMeasurement().endsWith(tail + "4.17\r\n"));
+    setLocaleFacts(LocaleFacts{QStringLiteral(","), QStringLiteral("dd/MM/yyyy")});
+    EXPECT_TRUE(saveMeasurement().endsWith(tail + "4,17\r\n"));
+    EXPECT_EQ(Form3->tableCell(3, 1), "4.17");  // the table keeps the text it was given
+}
+
+TEST_F(Export, LineTwoIsThePathLastChosenForLoading) {
+    const QString bad = writeFile(QStringLiteral("notes.txt"), QByteArray("text"));
+    loadPicture(bad);
+    QByteArray file = saveMeasurement();
+    EXPECT_TRUE(file.startsWith(today() + "\r\n" + bad.toUtf8() + "\r\nCounts:"));
+
+    const QString good = writeFile(QStringLiteral("p.jpg"), gradientJpeg(20, 20));
+    loadPicture(good);
+    QGuiApplication::clipboard()->setImage(whitePicture(30, 30));
+    Form1->FromClipboard1Click();
+    dialogs.answer(std::nullopt);
+    Form1->loadpicture();  // cancelled
+    file = saveMeasurement();
+    EXPECT_TRUE(file.startsWith(today() + "\r\n" + good.toUtf8() + "\r\nCounts:"));
+}
+
+TEST_F(Export, ACancelledDialogWritesNothingButThePaneShowsTheLines) {
+    dialogs.answer(std::nullopt);
+    Form1->SaveMeasurement1Click();
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files).isEmpty());
+    EXPECT_EQ(Form3->memo().lineCount(), 4);
+    EXPECT_TRUE(Form3->Memo1->toPlainText().startsWith(QString::fromLatin1(today())));
+}
+
+TEST_F(Export, AFailedWriteIsReportedAndKeepsThePaneAndTheOldFile) {
+    const QString file = path(QStringLiteral("old.csv"));
+    ::writeFile(file, QByteArray("old"));
+    Form1->Seriesmeasurment();
+    Form2->measurement.mklick = 1;
+    for (int i = 0; i < 200; ++i) {
+        click(0, 0);
+        click(5, 0);
+    }
+    {
+        FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.active());
+        dialogs.answer(file);
+        Form1->SaveMeasurement1Click();
+    }
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_TRUE(
+        messages.errors[0].startsWith(QStringLiteral("Cannot create file \"%1\"").arg(file)));
+    EXPECT_EQ(readAll(file), "old");
+    EXPECT_EQ(Form3->memo().lineCount(), 4 + 200);
+
+    dialogs.answer(path(QStringLiteral("missing/dir/x.csv")));
+    Form1->SaveMeasurement1Click();
+    ASSERT_EQ(messages.errors.size(), 2u);
+    EXPECT_TRUE(messages.errors[1].contains(path(QStringLiteral("missing/dir/x.csv"))));
+}
+
+// The export is written in the encoding the presets file came in.
+struct EncodingCase {
+    const char* name;
+    QByteArray scanner;
+    QByteArray bom;
+    bool utf16le, utf16be;
+};
+
+class ExportEncoding : public Export, public ::testing::WithParamInterface<EncodingCase> {
+protected:
+    std::optional<QByteArray> scannerFile() const override { return GetParam().scanner; }
+};
+
+TEST_P(ExportEncoding, FollowsThePresetsFile) {
+    Form1->Seriesmeasurment();
+    Form3->setReplicateText(QStringLiteral("Gr\u00f6\u00dfe \u0101"));  // "ā" has no ANSI form
+    Form2->measurement.mklick = 1;
+    series({7});
+    const QByteArray bytes = saveMeasurement();
+    ASSERT_TRUE(bytes.startsWith(GetParam().bom));
+    const QByteArray body = bytes.mid(GetParam().bom.size());
+    QString text;
+    if (GetParam().utf16le || GetParam().utf16be) {
+        QStringDecoder decode(GetParam().utf16le ? QStringConverter::Utf16LE
+                                                 : QStringConverter::Utf16BE);
+        text = decode(body);
+        EXPECT_TRUE(text.endsWith(u"0;Gr\u00f6\u00dfe \u0101;7;0\r\n"));
+    } else if (GetParam().bom.isEmpty()) {
+        EXPECT_TRUE(
+            body.endsWith("0;Gr\xF6\xDF"
+                          "e ?;7;0\r\n"));
+    } else {
+        EXPECT_TRUE(
+            body.endsWith("0;Gr\xC3\xB6\xC3\x9F"
+                          "e \xC4\x81;7;0\r\n"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ExportEncoding,
+                         ::testing::Values(EncodingCase{"Ansi", "A;1\r\n", "", false, false},
+                                           EncodingCase{"Utf8",
+                                                        "\xEF\xBB\xBF"
+                                                        "A;1\r\n",
+                                                        "\xEF\xBB\xBF", false, false},
+                                           EncodingCase{"Utf16LE",
+                                                        QByteArray("\xFF\xFE"
+                                                                   "A\0;\0"
+                                                                   "1\0\r\0\n\0",
+                                                                   12),
+                                                        "\xFF\xFE", true, false},
+                                           EncodingCase{"Utf16BE",
+                                                        QByteArray("\xFE\xFF\0A\0;\0"
+                                                                   "1\0\r\0\n",
+                                                                   12),
+                                                        "\xFE\xFF", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Run by CTest a second time with LC_ALL=de_DE.UTF-8: the system locale's separator and date.
+TEST_F(Export, InTheGermanLocale) {
+    if (qgetenv("LC_ALL") != "de_DE.UTF-8")
+        GTEST_SKIP() << "runs under LC_ALL=de_DE.UTF-8";
+    setLocaleFacts(readSystemLocaleFacts());
+    Form1->Seriesmeasurment();
+    Form2->measurement.mklick = 1;
+    Form2->measurement.std = true;
+    Form2->measurement.standard.length = 12;
+    series({50});
+    const QByteArray file = saveMeasurement();
+    const QByteArray date = QDate::currentDate().toString(QStringLiteral("dd.MM.yy")).toLatin1();
+    EXPECT_EQ(file,
+              date + "\r\n\r\nCounts:;1\r\nNumber;Replicate;Pixels;Size [mm];\r\n0;R1;50;4,17\r\n");
+}
+
+}  // namespace
