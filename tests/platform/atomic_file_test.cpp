@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "atomic_file.h"
+#include "error.h"
+#include "file_size_limit.h"
+#include "printers.h"
+
+namespace {
+
+QByteArray readAll(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray pattern(qint64 size) {
+    QByteArray bytes(size, '\0');
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char('a' + i % 26);
+    return bytes;
+}
+
+class AtomicFileTest : public ::testing::TestWithParam<qint64> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        target = dir.filePath(QStringLiteral("out.bin"));
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("previous");
+    }
+    // Writes `bytes` in pieces of 1000, as the writers do.
+    void writeInPieces(const QByteArray& bytes) {
+        AtomicFile file(target);
+        for (qint64 at = 0; at < bytes.size(); at += 1000) {
+            file.write(bytes.constData() + at, std::min<qint64>(1000, bytes.size() - at));
+        }
+        file.commit();
+    }
+    QTemporaryDir dir;
+    QString target;
+};
+
+TEST_P(AtomicFileTest, ReplacesTheFileWithExactlyTheBytes) {
+    const QByteArray bytes = pattern(GetParam());
+    writeInPieces(bytes);
+    EXPECT_EQ(readAll(target), bytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_P(AtomicFileTest, AShortWriteFailsAndLeavesThePreviousFile) {
+    // The limit cuts the file short at any size: small enough to sit in a write buffer, or not.
+    const QByteArray bytes = pattern(GetParam());
+    FileSizeLimit limit(static_cast<rlim_t>(GetParam() / 2));
+    ASSERT_TRUE(limit.active());
+    try {
+        writeInPieces(bytes);
+        FAIL() << "a truncated file was reported as written";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(target)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("File too large")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(readAll(target), "previous");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AtomicFileTest,
+                         ::testing::Values(2400, 100000, (1 << 20) + 12345, 3 << 20));
+
+TEST(AtomicFileOpen, AMissingFolderNamesTheFullPath) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("none/x.txt"));
+    try {
+        AtomicFile file(target);
+        FAIL() << "opened";
+    } catch (const Error& e) {
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(target));
+    }
+}
+
+}  // namespace
