@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "error.h"
 #include "locale_facts.h"
@@ -102,7 +101,13 @@ QString formatGeneral(double value, const QString& decimalSeparator) {
         if (*p >= '0' && *p <= '9')
             digits.append(QLatin1Char(*p));
     }
-    const int exponent = std::atoi(p + 1);
+    // The exponent after 'e': a sign, then digits; the buffer is not NUL-terminated.
+    int exponent = 0;
+    const char* e = p + 1;
+    const bool negativeExponent = e != end && *e == '-';
+    if (e != end && (*e == '-' || *e == '+')) ++e;
+    std::from_chars(e, end, exponent);
+    if (negativeExponent) exponent = -exponent;
     while (digits.size() > 1 && digits.endsWith(u'0'))
         digits.chop(1);
 

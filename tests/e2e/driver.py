@@ -1,0 +1,352 @@
+"""Drives the real program in a real X server of its own, as a user would: keys, clicks, dialogs.
+
+Everything waits on conditions with timeouts (a window appearing, a file written), never on bare
+sleeps, and everything started here is stopped again.
+"""
+
+import ctypes
+import ctypes.util
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+TITLE = "Length Measurements"
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_for(condition, what, timeout=20.0, interval=0.05):
+    """Polls `condition` until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Timeout("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+class XServer:
+    """An Xvfb of our own, 1700 x 1000, no window manager: windows land where the program puts them.
+    Xvfb picks a free display number itself (-displayfd), so parallel runs never share one."""
+
+    def __init__(self):
+        self.display = None
+        self.process = None
+
+    def start(self):
+        read_end, write_end = os.pipe()
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1700x1000x24",
+                 "-nolisten", "tcp"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            write_end = None
+            number = b""
+            with os.fdopen(read_end, "rb") as pipe:
+                read_end = None
+                while not number.endswith(b"\n"):
+                    chunk = pipe.read(1)  # Xvfb writes the number once it accepts clients
+                    if not chunk:
+                        raise RuntimeError("Xvfb did not start")
+                    number += chunk
+        finally:
+            for fd in (read_end, write_end):
+                if fd is not None:
+                    os.close(fd)
+        self.display = ":" + number.decode().strip()
+        return self
+
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        return env
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process = None
+
+
+class Program:
+    """The program started in a temporary working directory, on its own X server."""
+
+    def __init__(self, binary, scanner_txt=b"Flatbed 600 dpi;24\r\nMicroscope;350\r\n",
+                 locale="en_GB.UTF-8", wait_for_main=True):
+        self.binary = binary
+        self.dir = tempfile.mkdtemp(prefix="lm-e2e-")
+        if scanner_txt is not None:
+            with open(self.path("scanner.txt"), "wb") as f:
+                f.write(scanner_txt)
+        self.x = XServer().start()
+        env = self.x.env()
+        env.update({"QT_QPA_PLATFORM": "xcb", "LC_ALL": locale, "LANG": locale,
+                    "XDG_RUNTIME_DIR": self.dir})
+        env.pop("QT_QPA_PLATFORMTHEME", None)
+        self.log = open(self.path("program.log"), "wb")
+        self.process = subprocess.Popen([binary], cwd=self.dir, env=env, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+        self.image = self.wait_window("^Image$")
+        self.data = self.wait_window("^Data$")
+        self.main = self.wait_window("^" + TITLE + "$") if wait_for_main else None
+
+    # --- the outside world -------------------------------------------------------------------
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def xdotool(self, *args, check=True):
+        result = subprocess.run(["xdotool", *map(str, args)], env=self.x.env(),
+                                capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"xdotool {args}: {result.stderr}")
+        return result.stdout
+
+    def windows(self, name_regex):
+        out = self.xdotool("search", "--onlyvisible", "--name", name_regex, check=False)
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, name_regex, timeout=20.0):
+        self.check_running()
+        return wait_for(lambda: (self.windows(name_regex) or [None])[0] if self.alive() else
+                        self.check_running(), "a window named " + name_regex, timeout)
+
+    def window_name(self, window):
+        return self.xdotool("getwindowname", window).strip()
+
+    def geometry(self, window):
+        """Absolute (x, y, width, height) of a window, from xwininfo."""
+        out = subprocess.run(["xwininfo", "-id", str(window)], env=self.x.env(),
+                             capture_output=True, text=True, check=True).stdout
+        fields = {}
+        for line in out.splitlines():
+            if ":" in line:
+                key, _, value = line.strip().partition(":")
+                fields[key.strip()] = value.strip()
+        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                int(fields["Width"]), int(fields["Height"]))
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def check_running(self):
+        if not self.alive():
+            raise AssertionError(f"the program ended with {self.process.returncode}: "
+                                 + open(self.path("program.log"), "rb").read().decode(errors="replace"))
+        return None
+
+    # --- input --------------------------------------------------------------------------------
+
+    def key(self, keys, window=None):
+        """Keys such as "ctrl+o" (or several: "Tab Tab") sent to `window`, the image window
+        unless told."""
+        window = window or self.image
+        self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("key", "--clearmodifiers", *keys.split())
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "2", text)
+
+    def click_picture(self, x, y, button=1):
+        """A press at pixel (x, y) of the displayed picture, found from the image window's place."""
+        wx, wy, _, _ = self.geometry(self.image)
+        self.xdotool("mousemove", "--sync", wx + x, wy + y)
+        self.xdotool("click", button)
+
+    def click_at(self, window, x, y):
+        """A click at (x, y) of `window`, which gets the keyboard focus first (there is no window
+        manager to give it on the click)."""
+        self.xdotool("windowfocus", "--sync", window)
+        wx, wy, _, _ = self.geometry(window)
+        self.xdotool("mousemove", "--sync", wx + x, wy + y)
+        self.xdotool("click", 1)
+
+    # --- dialogs and message boxes ------------------------------------------------------------
+
+    def answer_file_dialog(self, title, path):
+        dialog = self.wait_window("^" + title + "$")
+        self.xdotool("windowfocus", "--sync", dialog)
+        self.xdotool("key", "ctrl+a")
+        self.type(path)
+        self.xdotool("key", "Return")
+        wait_for(lambda: dialog not in self.windows("^" + title + "$"), "the dialog to close")
+
+    def load_picture(self, path):
+        self.key("ctrl+o")
+        self.answer_file_dialog("Open", path)
+
+    def save_measurement(self, path):
+        self.remove(path)
+        self.key("ctrl+s")
+        self.answer_file_dialog("Save As", path)
+        return self.read_when_written(path)
+
+    def save_picture(self, path):
+        self.remove(path)
+        self.key("ctrl+shift+s")
+        self.answer_file_dialog("Save As", path)
+        return self.read_when_written(path)
+
+    @staticmethod
+    def remove(path):
+        if os.path.exists(path):
+            os.remove(path)
+
+    def read_when_written(self, path, timeout=20.0):
+        """The file's bytes once it exists (it is renamed into place whole)."""
+        wait_for(lambda: os.path.exists(path) or self.check_running(), "file " + path, timeout)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def message_boxes(self):
+        return [w for w in self.windows("^" + TITLE + "$") if w != self.main]
+
+    def wait_message_box(self, timeout=20.0):
+        return wait_for(lambda: (self.message_boxes() or [None])[0], "a message box", timeout)
+
+    def box_kind(self, box):
+        """"error" for the default error handler's box (critical icon), "message" otherwise.
+        Waits until the box is painted: a box just mapped may still be blank."""
+        shot = self.path("box.ppm")
+
+        def painted():
+            subprocess.run(["import", "-window", str(box), "-depth", "8", shot],
+                           env=self.x.env(), check=True)
+            _, _, pixels = read_ppm(shot)
+            dark = sum(1 for i in range(0, len(pixels), 3) if max(pixels[i:i + 3]) < 60)
+            return pixels if dark > 50 else None
+
+        pixels = wait_for(painted, "the message box to be painted", interval=0.1)
+        red = sum(1 for i in range(0, len(pixels), 3)
+                  if pixels[i] > 150 and pixels[i + 1] < 90 and pixels[i + 2] < 90)
+        return "error" if red > 40 else "message"
+
+    def dismiss(self, box):
+        self.xdotool("windowfocus", "--sync", box)
+        self.xdotool("key", "Return")
+        wait_for(lambda: box not in self.message_boxes(), "the message box to close")
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.x.env(), check=True)
+
+    # --- the end --------------------------------------------------------------------------------
+
+    def close_window(self, window):
+        """What a window manager's close button does: asks the window to close."""
+        send_delete_window(self.x.display, window)
+
+    def quit(self):
+        """Closes the main window the way a user does and waits for the program to end."""
+        if self.alive() and self.main:
+            self.close_window(self.main)
+            try:
+                self.process.wait(15)
+            except subprocess.TimeoutExpired:
+                pass
+        return self.process.poll()
+
+    def stop(self):
+        if self.alive():
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+        self.x.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_delete_window(display_name, window):
+    """Sends WM_DELETE_WINDOW to `window`, as a window manager does when its close button is hit."""
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(display_name.encode())
+    if not display:
+        raise RuntimeError("cannot open display " + display_name)
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    parts = data.split(maxsplit=4)
+    assert parts[0] == b"P6", "not a binary PPM"
+    width, height = int(parts[1]), int(parts[2])
+    return width, height, parts[4][: width * height * 3]
+
+
+class Bmp:
+    """A BMP file read field by field: size, depth and pixels (y from the top)."""
+
+    def __init__(self, data):
+        assert data[:2] == b"BM", "not a BMP file"
+        self.data = data
+        self.offset = struct.unpack_from("<I", data, 10)[0]
+        self.width, self.height = struct.unpack_from("<ii", data, 18)
+        self.bits = struct.unpack_from("<H", data, 28)[0]
+        self.stride = (self.width * self.bits + 31) // 32 * 4
+
+    def rgb(self, x, y):
+        row = self.height - 1 - y
+        at = self.offset + row * self.stride + x * (self.bits // 8)
+        b, g, r = self.data[at], self.data[at + 1], self.data[at + 2]
+        return (r, g, b)
+
+
+def write_png(path, width, height, rgb):
+    """A plain RGB PNG of one colour."""
+    raw = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw)))
+        f.write(chunk(b"IEND", b""))

@@ -1,0 +1,212 @@
+"""End-to-end flows of the real program in a real X server, driven by real keys and clicks and
+judged by the files it writes and the windows it shows."""
+
+import datetime
+import os
+import shutil
+import subprocess
+import unittest
+from fractions import Fraction
+
+from driver import Bmp, Program, TITLE, wait_for, write_png
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BINARY = os.environ.get("LM_BINARY", os.path.join(HERE, "..", "..", "build", "lengthmeasure"))
+EXAMPLE = os.path.join(HERE, "..", "..", "examples", "specimens.jpg")
+BLACK = (0, 0, 0)
+HEADER = b"Number;Replicate;Pixels;Size [mm];\r\n"
+
+
+def reduced(width, height):
+    """The size the program reduces a picture to (the factor is a double, the rest exact)."""
+    f = 0.0
+    if height > 650:
+        f = float(Fraction(height, 650))
+    if width > 1000 and Fraction(width, 1000) > Fraction(f):
+        f = float(Fraction(width, 1000))
+    if f > 1:
+        return int(Fraction(width) / Fraction(f)), int(Fraction(height) / Fraction(f))
+    return width, height
+
+
+def export(picture, records):
+    """The measurement file: date (en_GB short format), picture path, count, header, records."""
+    today = datetime.date.today().strftime("%d/%m/%Y").encode()
+    lines = [today, picture.encode(), b"Counts:;%d" % len(records)]
+    body = b"".join(line + b"\r\n" for line in lines) + HEADER
+    return body + b"".join(b"%d;%s\r\n" % (i, r.encode()) for i, r in enumerate(records))
+
+
+def near(bmp, x, y, colour, radius=4):
+    """Whether a pixel of `colour` lies within `radius` of (x, y)."""
+    return any(bmp.rgb(i, j) == colour
+               for i in range(max(0, x - radius), min(bmp.width, x + radius + 1))
+               for j in range(max(0, y - radius), min(bmp.height, y + radius + 1)))
+
+
+class Flow(unittest.TestCase):
+    scanner_txt = b"Flatbed 600 dpi;24\r\nMicroscope;350\r\n"
+
+    def start(self, **kwargs):
+        kwargs.setdefault("scanner_txt", self.scanner_txt)
+        self.program = Program(BINARY, **kwargs)
+        self.addCleanup(self.program.stop)
+        return self.program
+
+    def load_example(self):
+        p = self.program
+        example = p.path("specimens.jpg")
+        shutil.copy(EXAMPLE, example)
+        p.load_picture(example)
+        wait_for(lambda: p.window_name(p.image) == example, "the image window's caption")
+        return example
+
+    def finish(self):
+        self.assertEqual(self.program.quit(), 0, "closing the main window ends the program")
+
+
+class Flows(Flow):
+    def test_series_of_three_objects_saved_as_measurement_and_picture(self):
+        p = self.start()
+        example = self.load_example()
+        p.key("ctrl+2")
+        p.click_at(p.data, 40, 29)  # the replicate chooser
+        p.xdotool("key", "ctrl+a")
+        p.type("R2")
+        for a, b in [((125, 103), (180, 103)), ((589, 161), (594, 225)), ((770, 444), (815, 450))]:
+            p.click_picture(*a)
+            p.click_picture(*b)
+        data = p.save_measurement(p.path("series.csv"))
+        self.assertEqual(data, export(example, ["R2;55;0", "R2;64;0", "R2;45;0"]))
+
+        bmp = Bmp(p.save_picture(p.path("series.bmp")))
+        self.assertEqual(bmp.bits, 32)
+        self.assertEqual((bmp.width, bmp.height), reduced(2400, 1600))
+        self.assertEqual(bmp.rgb(125, 98), BLACK)   # a cross-hair arm, black after the load
+        self.assertEqual(bmp.rgb(150, 103), BLACK)  # the line of the first object
+        self.assertNotEqual(bmp.rgb(180, 103), BLACK)  # an end: neither line nor cross-hair
+        self.assertTrue(any(bmp.rgb(x, y) != bmp.rgb(4, 4) for x in range(5, 20)
+                            for y in range(5, 15)), "the click count is stamped at (5, 5)")
+        self.finish()
+
+    def test_calibration_by_three_references_then_millimetres(self):
+        p = self.start()
+        example = self.load_example()
+        p.key("ctrl+3")
+        for x, length in [(100, 5), (200, 5), (300, 4)]:
+            p.click_picture(x, 300)
+            p.click_picture(x + length, 300)
+        box = p.wait_message_box()
+        self.assertEqual(p.box_kind(box), "message")
+        p.dismiss(box)
+        p.click_picture(125, 103)
+        p.click_picture(180, 103)
+        data = p.save_measurement(p.path("mm.csv"))
+        # 1 mm equals 5 pixels (14 / 3 rounded): 55 pixels are 11 mm.
+        self.assertEqual(data, export(example, ["R1;55;11"]))
+        self.finish()
+
+    def test_typed_preset_name_puts_its_calibration_in_force(self):
+        p = self.start()
+        example = self.load_example()
+        # The scanner chooser: two tabs on from the colour box, which has the focus at start-up.
+        p.key("Tab Tab", window=p.main)
+        p.xdotool("key", "ctrl+a")
+        p.type("Flatbed 600 dpi")
+        p.key("ctrl+2")
+        p.click_picture(400, 500)
+        p.click_picture(448, 500)
+        p.click_picture(400, 520)
+        p.click_picture(430, 560)
+        data = p.save_measurement(p.path("preset.csv"))
+        self.assertEqual(data, export(example, ["R1;48;2", "R1;50;2.08"]))
+        self.finish()
+
+    def test_counting(self):
+        p = self.start()
+        example = self.load_example()
+        p.key("ctrl+4")
+        points = [(300, 300), (350, 320), (400, 340), (450, 360), (500, 380)]
+        for point in points:
+            p.click_picture(*point)
+        data = p.save_measurement(p.path("count.csv"))
+        self.assertEqual(data, export(example, [";0;0"]))  # no records: the kept first one
+        bmp = Bmp(p.save_picture(p.path("count.bmp")))
+        for x, y in points:
+            self.assertEqual(bmp.rgb(x + 4, y), BLACK)
+            self.assertNotEqual(bmp.rgb(x, y), BLACK)
+        self.finish()
+
+    def test_full_size_there_and_back(self):
+        p = self.start()
+        self.load_example()
+        p.key("ctrl+4")
+        p.click_picture(300, 300)  # in the reduced view: lost on "Full Size"
+        p.key("ctrl+f")
+        full = Bmp(p.save_picture(p.path("full.bmp")))
+        self.assertEqual((full.bits, full.width, full.height), (24, 2400, 1600))
+        self.assertFalse(near(full, 738, 738, BLACK, 12))
+        p.click_picture(500, 400)  # in the full-size view: kept in the picture
+        p.key("ctrl+f")
+        back = Bmp(p.save_picture(p.path("back.bmp")))
+        self.assertEqual((back.bits, (back.width, back.height)), (32, reduced(2400, 1600)))
+        scale = Fraction(2400, back.width)
+        self.assertTrue(near(back, int(500 / scale), int(400 / scale), BLACK))
+        self.assertFalse(near(back, 300, 300, BLACK, 6))
+        self.finish()
+
+    def test_failed_load_keeps_the_picture_and_names_the_file(self):
+        p = self.start()
+        self.load_example()
+        notes = p.path("notes.txt")
+        with open(notes, "w") as f:
+            f.write("not a picture\n")
+        p.load_picture(notes)
+        box = p.wait_message_box()
+        self.assertEqual(p.box_kind(box), "message")
+        p.dismiss(box)
+        self.assertEqual(p.window_name(p.image), notes)
+        bmp = Bmp(p.save_picture(p.path("kept.bmp")))
+        self.assertEqual((bmp.width, bmp.height), reduced(2400, 1600))
+        self.finish()
+
+    def test_clipboard_picture(self):
+        p = self.start()
+        png = p.path("clip.png")
+        write_png(png, 300, 200, (10, 200, 30))
+        clip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png",
+                                 "-i", png], env=p.x.env(), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(clip.wait)
+        self.addCleanup(clip.terminate)
+        wait_for(lambda: "image/png" in subprocess.run(
+            ["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"], env=p.x.env(),
+            capture_output=True, text=True).stdout, "xclip to own the clipboard")
+        p.key("ctrl+shift+v")
+        bmp = Bmp(p.save_picture(p.path("clip.bmp")))
+        self.assertEqual((bmp.bits, bmp.width, bmp.height), (32, 300, 200))
+        self.assertEqual(bmp.rgb(200, 150), (10, 200, 30))
+        self.assertEqual(p.window_name(p.image), "Image")
+        self.finish()
+
+    def test_missing_presets_reported_then_usable(self):
+        p = self.start(scanner_txt=None, wait_for_main=False)
+        box = p.wait_message_box()
+        self.assertEqual(p.box_kind(box), "error")
+        # Only the box carries the program's title: the main window is not on screen yet.
+        self.assertEqual(p.windows("^" + TITLE + "$"), [box])
+        p.dismiss(box)
+        p.main = p.wait_window("^" + TITLE + "$")
+        p.key("ctrl+2")
+        # No picture was loaded, so the series phase starts at 0: the first click completes a
+        # record of length 0, the next two form a pair.
+        p.click_picture(10, 10)
+        p.click_picture(10, 40)
+        p.click_picture(10, 70)
+        data = p.save_measurement(p.path("after.csv"))
+        self.assertTrue(data.endswith(HEADER + b"0;R1;0;0\r\n1;R1;30;0\r\n"), data)
+        self.finish()
+
+
+if __name__ == "__main__":
+    unittest.main()
