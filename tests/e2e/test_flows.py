@@ -166,6 +166,11 @@ class Flows(Flow):
         self.assertEqual(p.box_kind(box), "message")
         p.dismiss(box)
         self.assertEqual(p.window_name(p.image), notes)
+        # The open dialog takes a name that does not exist; the load then fails the same way.
+        missing = p.path("no such scan.jpg")
+        p.load_picture(missing)
+        p.dismiss(p.wait_message_box())
+        self.assertEqual(p.window_name(p.image), missing)
         bmp = Bmp(p.save_picture(p.path("kept.bmp")))
         self.assertEqual((bmp.width, bmp.height), reduced(2400, 1600))
         self.finish()
