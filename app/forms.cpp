@@ -12,10 +12,12 @@ void createForms() {
 }
 
 void destroyForms() {
-    delete Form3;
-    delete Form2;
+    // The main window goes first: its handlers reach the other two, which must not be gone yet
+    // when a focus change during the teardown reaches it.
     delete Form1;
-    Form3 = nullptr;
-    Form2 = nullptr;
     Form1 = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+    delete Form3;
+    Form3 = nullptr;
 }
