@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "chooser.h"
 #include "message_boxes.h"
 
 TForm3* Form3 = nullptr;
@@ -39,8 +40,7 @@ TForm3::TForm3() {
 
     Label4 = label(this, QStringLiteral("Replicate No."), 13, 1, true);
     Combo_replikate = new QComboBox(this);
-    Combo_replikate->setEditable(true);
-    Combo_replikate->setInsertPolicy(QComboBox::NoInsert);
+    makeChooser(Combo_replikate);
     for (int i = 1; i <= 13; ++i)
         Combo_replikate->addItem(QStringLiteral("R%1").arg(i));
     Combo_replikate->setEditText(QStringLiteral("R1"));

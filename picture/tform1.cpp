@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include "bitmap_file.h"
+#include "chooser.h"
 #include "colour_box.h"
 #include "convert.h"
 #include "guard.h"
@@ -57,10 +58,15 @@ TForm1::TForm1() {
     createControls();
     createMenus();
     resize(751, 63 + menuBar()->sizeHint().height());
-    connect(qApp, &QApplication::focusChanged, this, &TForm1::focusChanged);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &TForm1::focusChanged);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // Deleting the controls moves the focus and may change the chooser's text: that must reach
+    // this window while it is still whole, or not at all.
+    disconnect(focusWatch_);
+    delete takeCentralWidget();
+}
 
 void TForm1::createControls() {
     auto* client = new QWidget(this);
@@ -78,8 +84,7 @@ void TForm1::createControls() {
 
     Label1 = label(client, QStringLiteral("Refernce"), 343, 9);
     Combo_scanner = new QComboBox(client);
-    Combo_scanner->setEditable(true);
-    Combo_scanner->setInsertPolicy(QComboBox::NoInsert);
+    makeChooser(Combo_scanner);
     Combo_scanner->setGeometry(343, 25, 211, 24);
     Combo_scanner->setEditText(QStringLiteral(" "));
 

@@ -97,6 +97,7 @@ private:
     void loadPictureFile(const QString& path);
 
     bool shown_ = false;
+    QMetaObject::Connection focusWatch_;
 };
 
 extern TForm1* Form1;

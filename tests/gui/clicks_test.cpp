@@ -129,6 +129,9 @@ TEST_F(Clicks, TypedAndCompletedReplicateLabels) {
     QTest::keyClick(combo, Qt::Key_R);
     EXPECT_EQ(combo->currentText(), "r1");
     EXPECT_EQ(combo->lineEdit()->selectedText(), "1");
+    QTest::keyClick(combo, Qt::Key_Return);  // finishing the edit keeps the typed case
+    activate(Form2);
+    EXPECT_EQ(combo->currentText(), "r1");
     click(0, 0);
     click(0, 5);
     EXPECT_EQ(Form3->tableCell(1, 1), "r1");

@@ -66,6 +66,11 @@ TEST_F(Presets, TypingTheStartOfANameCompletesItAndPutsItInForce) {
     type(chooser, QStringLiteral("f"));
     EXPECT_EQ(chooser->currentText(), "flatbed");
     EXPECT_FALSE(m().std);
+    // Leaving the chooser, for a control or for another window, keeps the text as typed.
+    Form1->Edit1->setFocus();
+    activate(Form2);
+    EXPECT_EQ(chooser->currentText(), "flatbed");
+    EXPECT_FALSE(m().std);
 }
 
 TEST_F(Presets, NamesCountCaseAndBlanksAndPickingFromTheListWorks) {
