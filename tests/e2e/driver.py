@@ -219,17 +219,23 @@ class Program:
 
     def box_kind(self, box):
         """"error" for the default error handler's box (critical icon), "message" otherwise.
-        Waits until the box is painted: a box just mapped may still be blank."""
+        Waits until the box is painted and its picture holds still: a box just mapped may still
+        be blank, or be painted in pieces."""
         shot = self.path("box.ppm")
+        previous = [None]
 
-        def painted():
+        def settled():
             subprocess.run(["import", "-window", str(box), "-depth", "8", shot],
                            env=self.x.env(), check=True)
             _, _, pixels = read_ppm(shot)
             dark = sum(1 for i in range(0, len(pixels), 3) if max(pixels[i:i + 3]) < 60)
-            return pixels if dark > 50 else None
+            light = sum(1 for i in range(0, len(pixels), 3) if min(pixels[i:i + 3]) > 220)
+            same = pixels == previous[0]
+            previous[0] = pixels
+            # Painted: mostly the light dialog background, with dark text on it.
+            return pixels if dark > 50 and light > len(pixels) // 6 and same else None
 
-        pixels = wait_for(painted, "the message box to be painted", interval=0.1)
+        pixels = wait_for(settled, "the message box to be painted", interval=0.15)
         red = sum(1 for i in range(0, len(pixels), 3)
                   if pixels[i] > 150 and pixels[i + 1] < 90 and pixels[i + 2] < 90)
         return "error" if red > 40 else "message"
