@@ -63,7 +63,17 @@ class XServer:
                 if fd is not None:
                     os.close(fd)
         self.display = ":" + number.decode().strip()
+        wait_for(lambda: self._answers() or self._died(), "Xvfb to answer on " + self.display, 10)
+        if self.process.poll() is not None:
+            raise RuntimeError(f"Xvfb on {self.display} ended with {self.process.returncode}")
         return self
+
+    def _answers(self):
+        return subprocess.run(["xdpyinfo", "-display", self.display], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+
+    def _died(self):
+        return self.process.poll() is not None
 
     def env(self):
         env = dict(os.environ)
@@ -144,8 +154,9 @@ class Program:
 
     def check_running(self):
         if not self.alive():
-            raise AssertionError(f"the program ended with {self.process.returncode}: "
-                                 + open(self.path("program.log"), "rb").read().decode(errors="replace"))
+            with open(self.path("program.log"), "rb") as log:
+                output = log.read().decode(errors="replace")
+            raise AssertionError(f"the program ended with {self.process.returncode}: {output}")
         return None
 
     # --- input --------------------------------------------------------------------------------
