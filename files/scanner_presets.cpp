@@ -5,6 +5,11 @@
 void readScannerPresets(const QString& path, MemoText& memo, std::vector<TScanner>& scanners,
                         const std::function<void(const QString&)>& addChooserItem) {
     memo.loadFromFile(path);
+    readScannerPresetLines(memo, scanners, addChooserItem);
+}
+
+void readScannerPresetLines(const MemoText& memo, std::vector<TScanner>& scanners,
+                            const std::function<void(const QString&)>& addChooserItem) {
     scanners.assign(static_cast<std::size_t>(memo.lineCount()), TScanner{});
     for (int i = 0; i < memo.lineCount(); ++i) {
         const QString line = memo.line(i);

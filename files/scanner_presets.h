@@ -27,6 +27,11 @@ struct TScanner {
 void readScannerPresets(const QString& path, MemoText& memo, std::vector<TScanner>& scanners,
                         const std::function<void(const QString&)>& addChooserItem);
 
+// The same reading of a file already in the pane: one entry of `scanners` per line of `memo`.
+// Throws strToInt's error at the first rejected number, as above.
+void readScannerPresetLines(const MemoText& memo, std::vector<TScanner>& scanners,
+                            const std::function<void(const QString&)>& addChooserItem);
+
 // The calibration a chooser text puts in force: every entry compared in order with the text
 // exactly (case and blanks count); the last equal entry's pixel_pro_mm, or nullopt if none.
 // An empty text matches entries with empty names.

@@ -45,6 +45,10 @@ qint64 availableMemoryBytes() {
 }
 
 JpegImageResult decodeJpegImage(const QByteArray& data) {
+    return decodeJpegImage(data, availableMemoryBytes());
+}
+
+JpegImageResult decodeJpegImage(const QByteArray& data, qint64 availableBytes) {
     JpegImageResult result{JpegImageResult::NoHeader, {}, {}, {}};
     JpegReader reader(data);
     if (!reader.readHeader()) {
@@ -52,7 +56,7 @@ JpegImageResult decodeJpegImage(const QByteArray& data) {
     }
     result.headerSize = QSize(reader.width(), reader.height());
     // Decided before anything is allocated: a few bytes may claim 65000 x 65000 pixels.
-    if (!pictureFits(result.headerSize, availableMemoryBytes())) {
+    if (!pictureFits(result.headerSize, availableBytes)) {
         result.outcome = JpegImageResult::TooLarge;
         return result;
     }

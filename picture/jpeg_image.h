@@ -19,6 +19,9 @@ struct JpegImageResult {
 // decodes (libjpeg fills the rest); a failed QImage allocation counts as TooLarge.
 JpegImageResult decodeJpegImage(const QByteArray& data);
 
+// The same with the memory that may be taken given: pictureFits(header size, availableBytes).
+JpegImageResult decodeJpegImage(const QByteArray& data, qint64 availableBytes);
+
 // The largest picture the program takes, in pixels.
 qint64 maxPicturePixels();
 

@@ -84,7 +84,10 @@ void MemoText::loadFromFile(const QString& path) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw fileOpenError(path, file.errorString());
+    loadFromBytes(bytes);
+}
 
+void MemoText::loadFromBytes(const QByteArray& bytes) {
     TextEncoding found = TextEncoding::Ansi;
     const QString decoded = decodeText(bytes, &found);
     setText(decoded);

@@ -2,6 +2,7 @@
 // The data window's text pane as the program sees it: one text of CR LF separated lines and the
 // encoding of the last file read into it. The pane's widget only shows this text.
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     // the full path and the system's reason when it cannot be opened or read; text and encoding
     // are then left as they were.
     void loadFromFile(const QString& path);
+    // Replaces the text with a file's bytes as loadFromFile decodes them (byte-order mark, else
+    // ANSI), remembering the encoding found.
+    void loadFromBytes(const QByteArray& bytes);
     // Writes the whole text in the remembered encoding. Replaces an existing file atomically
     // (written beside, then renamed): a failed write never destroys the previous file. Throws
     // fileCreateError naming the full path and the system's reason.

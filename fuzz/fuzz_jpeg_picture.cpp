@@ -1,0 +1,108 @@
+// "Load Picture" from any file bytes: the JPEG decoded into the full-size 24-bit bitmap, then the
+// reduced copy that fits 1000 x 650. The memory a decode may take is a fixed budget here instead
+// of what the machine has free, and every allocation is counted: a decode whose peak exceeds the
+// budget (a decompression bomb let through) fails even where the machine would have had room.
+
+#include <sanitizer/allocator_interface.h>
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+#include "fuzz_check.h"
+#include "jpeg_image.h"
+#include "reduction.h"
+
+namespace {
+
+constexpr qint64 kBudgetBytes = qint64(64) << 20;
+// libjpeg's tables and row buffers, the copy of the input and the like: small beside a bitmap.
+constexpr qint64 kSlackBytes = qint64(8) << 20;
+
+std::atomic<qint64> liveBytes{0};
+std::atomic<qint64> peakBytes{0};
+
+void countMalloc(const volatile void*, std::size_t size) {
+    const qint64 live = liveBytes += static_cast<qint64>(size);
+    qint64 peak = peakBytes.load();
+    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+    }
+}
+
+void countFree(const volatile void* pointer) {
+    liveBytes -= static_cast<qint64>(__sanitizer_get_allocated_size(const_cast<void*>(pointer)));
+}
+
+void checkReducedCopy(const QImage& full) {
+    const QSize size = reducedSize(full.width(), full.height());
+    FUZZ_CHECK(size.width() <= full.width() && size.height() <= full.height());
+    if (full.width() <= 1000 && full.height() <= 650) {
+        FUZZ_CHECK(size == full.size());
+    } else {
+        FUZZ_CHECK(size.width() <= 1000 && size.height() <= 650);
+    }
+
+    const QImage reduced = stretchNearest(full, size);
+    if (size.isEmpty()) {
+        FUZZ_CHECK(reduced.isNull());
+        return;
+    }
+    FUZZ_CHECK(reduced.size() == size);
+    FUZZ_CHECK(reduced.format() == QImage::Format_RGB32);
+    // Corners and centre: each the colour of the source pixel it stands for.
+    for (const QPoint p : {QPoint(0, 0), QPoint(size.width() - 1, size.height() - 1),
+                           QPoint(size.width() / 2, size.height() / 2)}) {
+        const int sx = static_cast<int>(qint64(p.x()) * full.width() / size.width());
+        const int sy = static_cast<int>(qint64(p.y()) * full.height() / size.height());
+        FUZZ_CHECK((reduced.pixel(p) & 0xffffff) == (full.pixel(sx, sy) & 0xffffff));
+    }
+}
+
+void checkDecode(const QByteArray& bytes) {
+    const JpegImageResult result = decodeJpegImage(bytes, kBudgetBytes);
+    switch (result.outcome) {
+        case JpegImageResult::NoHeader:
+            FUZZ_CHECK(result.image.isNull());
+            break;
+        case JpegImageResult::TooLarge:
+            FUZZ_CHECK(result.image.isNull());
+            FUZZ_CHECK(!pictureFits(result.headerSize, kBudgetBytes));
+            break;
+        case JpegImageResult::DecodeFailed:
+            FUZZ_CHECK(result.image.isNull());
+            FUZZ_CHECK(!result.error.isEmpty());
+            break;
+        case JpegImageResult::Decoded:
+            FUZZ_CHECK(pictureFits(result.headerSize, kBudgetBytes));
+            FUZZ_CHECK(result.image.size() == result.headerSize);
+            FUZZ_CHECK(result.image.format() == QImage::Format_RGB888);
+            checkReducedCopy(result.image);
+            break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    __sanitizer_install_malloc_and_free_hooks(countMalloc, countFree);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const qint64 before = liveBytes.load();
+    peakBytes = before;
+    checkDecode(bytes);
+    const qint64 taken = peakBytes.load() - before;
+    if (taken > kBudgetBytes + kSlackBytes) {
+        std::fprintf(stderr, "decoding took %lld MiB at its peak; its budget was %lld MiB\n",
+                     static_cast<long long>(taken >> 20),
+                     static_cast<long long>(kBudgetBytes >> 20));
+        std::abort();
+    }
+    return 0;
+}
