@@ -1,9 +1,26 @@
 #include "jpeg_image.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include "jpeg_reader.h"
 #include "reduction.h"
+
+namespace {
+
+// The full-size 24-bit bitmap and its 32-bit reduced copy, for a size of at most
+// maxPicturePixels().
+qint64 pictureBytes(QSize size) {
+    const qint64 width = size.width();
+    const qint64 height = size.height();
+    // QImage pads every row to 4 bytes.
+    const qint64 fullBytes = (width * 3 + 3) / 4 * 4 * height;
+    const QSize reduced = reducedSize(size.width(), size.height());
+    const qint64 reducedBytes = qint64(reduced.width()) * reduced.height() * 4;
+    return fullBytes + reducedBytes;
+}
+
+}  // namespace
 
 qint64 maxPicturePixels() {
     return qint64(1) << 30;
@@ -15,14 +32,7 @@ bool pictureFits(QSize size, qint64 availableBytes) {
     if (width < 0 || height < 0 || width * height > maxPicturePixels()) {
         return false;
     }
-    if (availableBytes < 0) {
-        return true;
-    }
-    // QImage pads every row to 4 bytes.
-    const qint64 fullBytes = (width * 3 + 3) / 4 * 4 * height;
-    const QSize reduced = reducedSize(size.width(), size.height());
-    const qint64 reducedBytes = qint64(reduced.width()) * reduced.height() * 4;
-    return fullBytes + reducedBytes <= availableBytes;
+    return availableBytes < 0 || pictureBytes(size) <= availableBytes;
 }
 
 qint64 availableMemoryBytes() {
@@ -59,6 +69,13 @@ JpegImageResult decodeJpegImage(const QByteArray& data, qint64 availableBytes) {
     if (!pictureFits(result.headerSize, availableBytes)) {
         result.outcome = JpegImageResult::TooLarge;
         return result;
+    }
+    // What the bitmaps leave is all libjpeg may take: a progressive file needs a coefficient store
+    // as large as the picture again, which a header that fits says nothing about. At least one
+    // byte, as libjpeg reads 0 as "no limit".
+    if (availableBytes >= 0) {
+        reader.setMemoryLimit(
+            std::max<qint64>(1, availableBytes - pictureBytes(result.headerSize)));
     }
     QImage image(result.headerSize, QImage::Format_RGB888);
     if (image.isNull()) {

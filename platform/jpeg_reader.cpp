@@ -1,5 +1,7 @@
 #include "jpeg_reader.h"
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
 
@@ -42,7 +44,11 @@ void cmykToRgb(const JSAMPLE* cmyk, unsigned char* rgb, JDIMENSION width) {
 
 // The whole decode. It may be left at any libjpeg call by the error jump, so it keeps only
 // trivially destructible locals.
-bool decodeRows(j_decompress_ptr cinfo, ErrorManager* err, RowFn rowAt, void* context) {
+bool decodeRows(j_decompress_ptr cinfo, ErrorManager* err, long memoryLimit, RowFn rowAt,
+                void* context) {
+    // libjpeg's memory manager weighs its large buffers against this when decompression starts;
+    // without a backing store, more than that is a fatal error rather than an allocation.
+    cinfo->mem->max_memory_to_use = memoryLimit;
     const bool cmyk = isCmyk(cinfo);
     // libjpeg converts no CMYK to RGB; YCCK it does turn into CMYK.
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
@@ -81,11 +87,12 @@ bool readHeaderGuarded(j_decompress_ptr cinfo, ErrorManager* err, const unsigned
     return jpeg_read_header(cinfo, TRUE) == JPEG_HEADER_OK;
 }
 
-bool decodeGuarded(j_decompress_ptr cinfo, ErrorManager* err, RowFn rowAt, void* context) {
+bool decodeGuarded(j_decompress_ptr cinfo, ErrorManager* err, long memoryLimit, RowFn rowAt,
+                   void* context) {
     if (setjmp(err->jump)) {
         return false;
     }
-    return decodeRows(cinfo, err, rowAt, context);
+    return decodeRows(cinfo, err, memoryLimit, rowAt, context);
 }
 
 unsigned char* callRowFunction(void* context, int y) {
@@ -106,6 +113,7 @@ struct JpegReader::State {
     int width = 0;
     int height = 0;
     JpegColor color = JpegColor::Rgb;
+    long memoryLimit = 0;
     QString errorText;
 
     void fail() {
@@ -172,6 +180,10 @@ JpegColor JpegReader::color() const {
     return state_->color;
 }
 
+void JpegReader::setMemoryLimit(qint64 bytes) {
+    state_->memoryLimit = static_cast<long>(std::clamp<qint64>(bytes, 0, LONG_MAX));
+}
+
 bool JpegReader::decodeRgb(const std::function<unsigned char*(int y)>& rowAt) {
     State& s = *state_;
     if (s.stage == State::Stage::Fresh && !readHeader()) {
@@ -185,7 +197,7 @@ bool JpegReader::decodeRgb(const std::function<unsigned char*(int y)>& rowAt) {
     }
     // One pass only: libjpeg's source is used up after it, whatever the outcome.
     s.stage = State::Stage::Decoded;
-    if (!decodeGuarded(&s.cinfo, &s.err, callRowFunction,
+    if (!decodeGuarded(&s.cinfo, &s.err, s.memoryLimit, callRowFunction,
                        const_cast<void*>(static_cast<const void*>(&rowAt)))) {
         s.fail();
         return false;

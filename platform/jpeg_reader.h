@@ -24,6 +24,12 @@ public:
     int height() const;
     JpegColor color() const;
 
+    // The most memory libjpeg may take for its own buffers while decoding, in bytes; 0, the
+    // default, for no limit. What grows with the picture there is the coefficient store of a
+    // progressive or multi-scan file, often as large as the decoded picture or larger; a decode
+    // that would need more fails with libjpeg's error instead. Takes effect at decodeRgb.
+    void setMemoryLimit(qint64 bytes);
+
     // Decodes every row at full scale as 8-bit R,G,B triplets into rowAt(y) (width*3 bytes), rows
     // in order top to bottom, each row asked for and written exactly once. Grey gives R=G=B; CMYK
     // and YCCK give R = C*K/255, G = M*K/255, B = Y*K/255 on the values libjpeg delivers. Damaged

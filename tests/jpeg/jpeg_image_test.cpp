@@ -101,6 +101,35 @@ INSTANTIATE_TEST_SUITE_P(Claims, JpegImageBomb,
                          ::testing::Values(QSize(65000, 65000), QSize(65500, 16400),
                                            QSize(32768, 32769), QSize(40000, 27000)));
 
+// 2000 x 2000 grey: 12 000 000 bytes full size, 649 x 649 x 4 = 1 684 804 reduced, and for a
+// progressive file libjpeg's coefficient store of 8 000 000 bytes on top.
+constexpr qint64 kPicture2000 = 12000000 + 1684804;
+
+TEST(JpegImageMemory, AProgressiveFileWhoseCoefficientsDoNotFitIsNotDecoded) {
+    const QByteArray progressive = bombJpegHeader(2000, 2000, true);
+    const JpegImageResult refused = decodeJpegImage(progressive, kPicture2000 + 4000000);
+    EXPECT_EQ(refused.outcome, JpegImageResult::DecodeFailed);
+    EXPECT_EQ(refused.headerSize, QSize(2000, 2000));
+    EXPECT_TRUE(refused.image.isNull());
+    EXPECT_FALSE(refused.error.isEmpty());
+
+    const JpegImageResult decoded = decodeJpegImage(progressive, kPicture2000 + 12000000);
+    EXPECT_EQ(decoded.outcome, JpegImageResult::Decoded) << decoded.error.toStdString();
+    EXPECT_EQ(decoded.image.size(), QSize(2000, 2000));
+}
+
+TEST(JpegImageMemory, ASingleScanFileNeedsNoMoreThanItsBitmaps) {
+    const JpegImageResult result = decodeJpegImage(bombJpegHeader(2000, 2000), kPicture2000);
+    EXPECT_EQ(result.outcome, JpegImageResult::Decoded) << result.error.toStdString();
+    EXPECT_EQ(result.image.size(), QSize(2000, 2000));
+}
+
+TEST(JpegImageMemory, TheBudgetDecidesWhatFits) {
+    const QByteArray jpeg = bombJpegHeader(2000, 2000);
+    EXPECT_EQ(decodeJpegImage(jpeg, kPicture2000 - 1).outcome, JpegImageResult::TooLarge);
+    EXPECT_EQ(decodeJpegImage(jpeg, -1).outcome, JpegImageResult::Decoded);
+}
+
 struct FitCase {
     const char* name;
     QSize size;

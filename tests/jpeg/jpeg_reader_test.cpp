@@ -281,6 +281,23 @@ TEST(JpegReaderDecode, FatalErrorGivesFalseWithLibjpegsText) {
     EXPECT_EQ(reader.width(), 48);
 }
 
+// A progressive 1000 x 1000 grey file needs a coefficient store of 2 000 000 bytes.
+TEST(JpegReaderDecode, AMemoryLimitBelowTheCoefficientStoreFailsBeforeAnyRow) {
+    const QByteArray jpeg = bombJpegHeader(1000, 1000, true);
+    JpegReader limited(jpeg);
+    limited.setMemoryLimit(1000000);
+    RowSink refused(1000, 1000, 0);
+    EXPECT_FALSE(limited.decodeRgb(refused.rowAt()));
+    EXPECT_FALSE(limited.errorText().isEmpty());
+    EXPECT_TRUE(refused.asked().empty());
+
+    JpegReader roomy(jpeg);
+    roomy.setMemoryLimit(4000000);
+    RowSink decoded(1000, 1000, 0);
+    EXPECT_TRUE(roomy.decodeRgb(decoded.rowAt())) << roomy.errorText().toStdString();
+    EXPECT_EQ(decoded.asked(), topToBottom(1000));
+}
+
 TEST(JpegReaderDecode, ReadsTheHeaderItselfWhenAskedToDecodeFirst) {
     const QByteArray jpeg = encodeRgbJpeg(8, 4, gradient);
     JpegReader reader(jpeg);

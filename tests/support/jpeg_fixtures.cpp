@@ -225,13 +225,13 @@ QByteArray undecodableJpeg() {
     return jpeg;
 }
 
-QByteArray bombJpegHeader(int width, int height) {
+QByteArray bombJpegHeader(int width, int height, bool progressive) {
     if (width < 1 || width > 65535 || height < 1 || height > 65535) {
         throw std::invalid_argument("a JPEG header holds sizes from 1 to 65535");
     }
     // A tiny picture with optimised Huffman tables keeps the header short; only its size changes.
     const QByteArray tiny =
-        encode({8, 8, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, 75, false, true, nullptr, nullptr},
+        encode({8, 8, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, 75, progressive, true, nullptr, nullptr},
                [](int, unsigned char* row) { std::fill(row, row + 8, 128); });
     const std::vector<Segment> all = segments(tiny);
     const Segment firstScan = nth(all, 0xda, 0);

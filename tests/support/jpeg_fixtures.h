@@ -32,8 +32,9 @@ QByteArray undecodableJpeg();
 
 // A few hundred bytes: a valid grey-scale header claiming width x height (1..65535; libjpeg itself
 // refuses sides over 65500 when it reads the header), ending right after the first scan header,
-// with no scan data.
-QByteArray bombJpegHeader(int width, int height);
+// with no scan data. `progressive` makes it the header of a progressive file, which libjpeg
+// decodes through a coefficient store of the whole picture (2 bytes a pixel here).
+QByteArray bombJpegHeader(int width, int height, bool progressive = false);
 
 // Writes `bytes` to `path`, replacing any file there; throws std::runtime_error on failure.
 void writeFile(const QString& path, const QByteArray& bytes);
