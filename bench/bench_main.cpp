@@ -1,0 +1,33 @@
+// The program's handlers timed in-process on the offscreen platform, beside bare libjpeg.
+//
+//     lm_bench [Google Benchmark flags]      the benchmarks
+//     lm_bench --memory [<input name>]       peak memory after one load, in a fresh process
+
+#include <benchmark/benchmark.h>
+
+#include <QtGlobal>
+#include <cstring>
+
+#include "application.h"
+#include "bench_support.h"
+#include "memory_probe.h"
+
+int main(int argc, char** argv) {
+    // No window system needed, and no window appears on a desktop.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 2 && std::strcmp(argv[1], "--memory") == 0)
+        return runMemoryProbe(argc, argv);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Application app(argc, argv);
+    registerPictureBenchmarks();
+    registerClickBenchmarks();
+    registerFileBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    stopProgram();
+    benchmark::Shutdown();
+    return 0;
+}

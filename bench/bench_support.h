@@ -1,0 +1,41 @@
+#pragma once
+// What the benchmark files share: how long each runs, and timing one call by hand.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "scan_inputs.h"
+
+class ProgramSession;
+
+// Decoding a picture of tens of megapixels takes a second or more: benchmarks that decode get a
+// fixed iteration count by the input's size, the others run for a minimum time. Everything is
+// repeated and reported by its aggregates (the tables use the median).
+void setDecodingRunLength(benchmark::internal::Benchmark* b, const ScanInput& input);
+void setRunLength(benchmark::internal::Benchmark* b);
+
+// The one running program the benchmarks drive (its windows are process-wide, so there is only
+// one), started on first use.
+ProgramSession& program();
+// program() with the picture of `input` loaded and the reduced view on display. Loads only when
+// another picture is loaded, so that the benchmarks of one input share one load.
+ProgramSession& programWith(const ScanInput& input);
+// Closes the program's windows; before the application object goes.
+void stopProgram();
+
+// "<family>/<input>".
+std::string benchName(const char* family, const ScanInput& input);
+
+// Runs `f` and returns its wall-clock seconds, for benchmarks that time part of an iteration.
+template <typename F>
+double timed(F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void registerPictureBenchmarks();
+void registerClickBenchmarks();
+void registerFileBenchmarks();

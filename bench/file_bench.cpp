@@ -1,0 +1,119 @@
+// "Save Measurement" of many records and the start-up reading of a long scanner presets file.
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <exception>
+#include <stdexcept>
+
+#include "bench_support.h"
+#include "memo_text.h"
+#include "program_session.h"
+#include "scanner_presets.h"
+#include "tform1.h"
+#include "tform2.h"
+
+namespace {
+
+constexpr int kRecords = 100'000;
+constexpr int kPresetLines = 10'000;
+
+std::vector<tanimal> manyRecords() {
+    std::vector<tanimal> records(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        tanimal& r = records[static_cast<std::size_t>(i)];
+        r.number = 1;
+        r.s_x = 100 + i % 800;
+        r.s_y = 100 + i % 500;
+        r.e_x = r.s_x + 150;
+        r.e_y = r.s_y + 80;
+        r.length = 120 + i % 700;
+        // Sizes as a calibration of 24 px/mm gives them: two decimals, some whole.
+        r.size = static_cast<double>((r.length * 100 + 12) / 24) / 100;
+        r.rep = QStringLiteral("R%1").arg(1 + i % 13);
+    }
+    return records;
+}
+
+void saveMeasurement(benchmark::State& state) {
+    try {
+        ProgramSession& session = program();
+        std::vector<tanimal>& animals = Form2->measurement.animals;
+        const std::vector<tanimal> kept = animals;
+        animals = manyRecords();
+        const QString file = session.path(QStringLiteral("measurement.csv"));
+        session.dialogs.answer = file;
+        for (auto _ : state) {
+            Form1->SaveMeasurement1Click();
+            ProgramSession::settle();
+        }
+        animals = kept;
+        session.expectNoMessages("Save Measurement");
+        state.counters["file_MB"] = static_cast<double>(QFileInfo(file).size()) / 1e6;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+QByteArray presetsFile() {
+    QByteArray text;
+    for (int i = 0; i < kPresetLines; ++i) {
+        text += "Scanner " + QByteArray::number(i / 4) + " at " +
+                QByteArray::number(300 * (1 + i % 4)) + " dpi;" +
+                QByteArray::number(12 * (1 + i % 4)) + "\r\n";
+    }
+    return text;
+}
+
+// The last step of the main window's start-up, as it runs when the window is first shown.
+void readScannerFile(benchmark::State& state) {
+    try {
+        // A program of its own: start-up leaves no picture loaded.
+        stopProgram();
+        ProgramSession session(presetsFile());
+        for (auto _ : state) {
+            state.PauseTiming();
+            Form1->Combo_scanner->clear();
+            ProgramSession::settle();
+            state.ResumeTiming();
+            Form1->FormShow();
+            ProgramSession::settle();
+        }
+        if (Form1->Combo_scanner->count() != kPresetLines)
+            throw std::runtime_error("the scanner chooser did not get every preset");
+        session.expectNoMessages("reading scanner.txt");
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The file alone: text pane and presets, without the windows.
+void parseScannerFile(benchmark::State& state) {
+    try {
+        const QString file = QDir::temp().filePath(QStringLiteral("lm_bench_scanner.txt"));
+        QFile out(file);
+        const QByteArray bytes = presetsFile();
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            throw std::runtime_error("cannot write " + file.toStdString());
+        out.close();
+        MemoText memo;
+        std::vector<TScanner> scanners;
+        for (auto _ : state) {
+            readScannerPresets(file, memo, scanners, [](const QString&) {});
+            benchmark::DoNotOptimize(scanners.data());
+        }
+        QFile::remove(file);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+}  // namespace
+
+void registerFileBenchmarks() {
+    setRunLength(benchmark::RegisterBenchmark("SaveMeasurement/100000_records", saveMeasurement));
+    setRunLength(benchmark::RegisterBenchmark("ScannerFile/FormShow/10000_lines", readScannerFile));
+    setRunLength(
+        benchmark::RegisterBenchmark("ScannerFile/ParseOnly/10000_lines", parseScannerFile));
+}

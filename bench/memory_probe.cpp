@@ -1,0 +1,75 @@
+#include "memory_probe.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <exception>
+
+#include "application.h"
+#include "program_session.h"
+#include "scan_inputs.h"
+#include "tform1.h"
+#include "tform2.h"
+
+namespace {
+
+constexpr long long kAllowanceBytes = 100'000'000;
+
+// A "Vm...:  <n> kB" line of /proc/self/status in bytes, -1 if absent.
+long long statusBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    // /proc files claim a size of 0; readAll() reads to the end regardless.
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix)) {
+            const QList<QByteArray> parts = line.mid(prefix.size()).simplified().split(' ');
+            return parts.isEmpty() ? -1 : parts[0].toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int runMemoryProbe(int argc, char** argv) {
+    try {
+        const char* name = argc >= 3 ? argv[2] : "A4_1200dpi_9921x14031";
+        const ScanInput& input = scanInput(name);
+        // Made (if need be) before anything is counted; this needs one row of memory only.
+        const QString file = scanFile(input);
+        const long long fileBytes = QFileInfo(file).size();
+        const long long pixels = static_cast<long long>(input.width) * input.height;
+        const long long budget = fileBytes + 3 * pixels + kAllowanceBytes;
+
+        int appArgc = 1;
+        Application app(appArgc, argv);
+        ProgramSession session;
+        const long long started = statusBytes("VmHWM");
+        session.loadPicture(file);
+        ProgramSession::settle();
+        const long long loaded = statusBytes("VmHWM");
+        const long long residentLoaded = statusBytes("VmRSS");
+
+        Form1->Scale();
+        ProgramSession::settle();
+        Form2->Image1MouseDown(100, 100);
+        ProgramSession::settle();
+        const long long marked = statusBytes("VmHWM");
+        Form1->Scale();
+        ProgramSession::settle();
+        const long long back = statusBytes("VmHWM");
+        session.expectNoMessages("the memory probe");
+
+        std::printf(
+            "{\"input\": \"%s\", \"file_bytes\": %lld, \"pixels\": %lld, \"budget_bytes\": %lld, "
+            "\"hwm_started\": %lld, \"hwm_loaded\": %lld, \"rss_loaded\": %lld, "
+            "\"hwm_full_size_clicked\": %lld, \"hwm_back_to_reduced\": %lld}\n",
+            input.name, fileBytes, pixels, budget, started, loaded, residentLoaded, marked, back);
+        return loaded <= budget ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "memory probe: %s\n", e.what());
+        return 2;
+    }
+}

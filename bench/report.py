@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Turns the benchmark's JSON output and the memory probe's line into the Markdown tables of
+docs/performance.md.
+
+    report.py <benchmarks.json> <memory.json>
+"""
+
+import json
+import os
+import platform
+import subprocess
+import sys
+
+
+def load_medians(path):
+    """{(family, input): median run} from Google Benchmark's JSON output."""
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    runs = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        parts = [p for p in b["run_name"].split("/") if ":" not in p and p != "manual_time"]
+        runs[("/".join(parts[:-1]), parts[-1])] = b
+    return data["context"], runs
+
+
+def ms(run):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
+    return run["real_time"] * scale
+
+
+def fmt_ms(value):
+    if value >= 100:
+        return f"{value:.0f} ms"
+    if value >= 10:
+        return f"{value:.1f} ms"
+    return f"{value:.2f} ms"
+
+
+def package_version(name):
+    try:
+        out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name], capture_output=True,
+                             text=True, check=False)
+        return out.stdout.strip() or "?"
+    except OSError:
+        return "?"
+
+
+def machine(context):
+    model = "?"
+    memory = "?"
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+        with open("/proc/meminfo", encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("MemTotal:"):
+                    memory = f"{int(line.split()[1]) / 1024 / 1024:.0f} GiB"
+                    break
+    except OSError:
+        pass
+    load = ", ".join(f"{x:.2f}" for x in context.get("load_avg", []))
+    return [
+        f"- CPU: {model}, {context.get('num_cpus', '?')} CPUs visible to the process, "
+        f"{context.get('mhz_per_cpu', '?')} MHz",
+        f"- Memory: {memory}; kernel {platform.release()}",
+        f"- libjpeg-turbo {package_version('libjpeg62-turbo')}, "
+        f"Qt {package_version('libqt6gui6')}, "
+        f"Google Benchmark {package_version('libbenchmark1debian')}",
+        f"- Load average when the run began: {load}",
+        f"- Run: {context.get('date', '?')}",
+    ]
+
+
+def main():
+    context, runs = load_medians(sys.argv[1])
+    with open(sys.argv[2], encoding="utf-8") as f:
+        memory = json.loads(f.read().strip().splitlines()[-1])
+
+    inputs = ["1024x768", "A4_600dpi_4960x7016", "A4_1200dpi_9921x14031",
+              "A4_600dpi_grey_4960x7016"]
+    out = []
+    out.append("Machine:")
+    out.append("")
+    out.extend(machine(context))
+    out.append("")
+    out.append("Medians of 5 repetitions; the ratio to the floor is the median of the ratios "
+               "measured pairwise, load and bare decode alternating in one loop.")
+    out.append("")
+
+    out.append("| Picture | Floor: bare decode into a full buffer | Bare decode into one row "
+               "| Load Picture | Load / floor | shrunk_bitmap | Full Size: to full | "
+               "Full Size: to reduced |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|")
+    for name in inputs:
+        floor = runs.get(("Floor/DecodeToFullBuffer", name))
+        row = runs.get(("Floor/DecodeToOneRow", name))
+        load = runs.get(("LoadPicture", name))
+        shrunk = runs.get(("ShrunkBitmap", name))
+        to_full = runs.get(("FullSize/ToFull", name))
+        to_reduced = runs.get(("FullSize/ToReduced", name))
+        if not all([floor, row, load, shrunk, to_full, to_reduced]):
+            continue
+        mpx = load.get("Mpx", 0)
+        out.append(
+            f"| {name} ({mpx:.1f} Mpx) | {fmt_ms(ms(floor))} | {fmt_ms(ms(row))} "
+            f"| {fmt_ms(ms(load))} | {load['x_floor']:.2f} x | {fmt_ms(ms(shrunk))} "
+            f"({int(shrunk['out_px'])} px out) | {fmt_ms(ms(to_full))} "
+            f"| {fmt_ms(ms(to_reduced))} |")
+    out.append("")
+
+    clicks = [(f, n) for (f, n) in runs if f.startswith("Click/Series/")]
+    if clicks:
+        base = runs.get(("Click/Series/FullSizeView", "1024x768"))
+        out.append("| One click in series mode, with its repaint | Displayed | Mean per click "
+                   "| Median, pair's first click | Median, pair's second click "
+                   "| Per click (medians) | vs 1024x768 |")
+        out.append("|---|---:|---:|---:|---:|---:|---:|")
+        for key in sorted(clicks, key=lambda k: (runs[k]["shown_Mpx"], k[0])):
+            r = runs[key]
+            view = key[0].split("/")[-1]
+            ratio = r["p50_ms"] / base["p50_ms"] if base else float("nan")
+            out.append(
+                f"| {view} of {key[1]} | {r['shown_Mpx']:.2f} Mpx | {fmt_ms(ms(r))} "
+                f"| {fmt_ms(r['start_p50_ms'])} | {fmt_ms(r['end_p50_ms'])} "
+                f"| {fmt_ms(r['p50_ms'])} | {ratio:.2f} x |")
+        out.append("")
+
+    firsts = [(f, n) for (f, n) in runs if f == "Click/FirstAfterFullSize"]
+    if firsts:
+        out.append("| First click after \"Full Size\", with its repaint | Time |")
+        out.append("|---|---:|")
+        for key in sorted(firsts, key=lambda k: inputs.index(k[1]) if k[1] in inputs else 99):
+            out.append(f"| {key[1]} | {fmt_ms(ms(runs[key]))} |")
+        out.append("")
+
+    files = [("SaveMeasurement", "100000_records", "\"Save Measurement\" of 100 000 records"),
+             ("ScannerFile/FormShow", "10000_lines",
+              "Reading a scanner.txt of 10 000 lines (start-up step, chooser filled)"),
+             ("ScannerFile/ParseOnly", "10000_lines",
+              "The same file into the text pane model and presets only")]
+    out.append("| File work | Time |")
+    out.append("|---|---:|")
+    for family, name, label in files:
+        r = runs.get((family, name))
+        if r:
+            extra = f" ({r['file_MB']:.1f} MB written)" if "file_MB" in r else ""
+            out.append(f"| {label}{extra} | {fmt_ms(ms(r))} |")
+    out.append("")
+
+    mib = 1024 * 1024
+    out.append("| Peak resident memory (VmHWM), fresh process, "
+               f"{memory['input']} | MiB |")
+    out.append("|---|---:|")
+    out.append(f"| After start-up | {memory['hwm_started'] / mib:.0f} |")
+    out.append(f"| After \"Load Picture\" | {memory['hwm_loaded'] / mib:.0f} |")
+    out.append(f"| Budget: file ({memory['file_bytes'] / mib:.1f} MiB) + 3 bytes per pixel "
+               f"+ 100 MB | {memory['budget_bytes'] / mib:.0f} |")
+    out.append(f"| After \"Full Size\" and one click "
+               f"| {memory['hwm_full_size_clicked'] / mib:.0f} |")
+    out.append(f"| After \"Full Size\" back to the reduced view | "
+               f"{memory['hwm_back_to_reduced'] / mib:.0f} |")
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()

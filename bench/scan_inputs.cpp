@@ -1,0 +1,307 @@
+#include "scan_inputs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <jpeglib.h>
+
+namespace {
+
+// Bump when the drawing changes, so that stale cached files are not measured.
+constexpr int kContentVersion = 1;
+constexpr int kQuality = 90;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A specimen: an ellipse with a darker, mottled body.
+struct Specimen {
+    double cx, cy, rx, ry;
+    Rgb body;
+};
+
+// Fast, deterministic grain: the same file on every machine and run.
+class XorShift {
+public:
+    explicit XorShift(std::uint32_t seed) : state_(seed ? seed : 1u) {}
+    std::uint32_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+
+private:
+    std::uint32_t state_;
+};
+
+unsigned char clampByte(int v) {
+    return static_cast<unsigned char>(std::clamp(v, 0, 255));
+}
+
+// Draws the sheet one row at a time, so that even the 139 Mpx picture needs no full buffer.
+class SheetPainter {
+public:
+    SheetPainter(int width, int height) : width_(width), height_(height) {
+        // Features scale with the resolution: 4960 pixels across is A4 at 600 dpi.
+        pixelsPerMm_ = width / 210.0;
+        columnShade_.resize(static_cast<std::size_t>(width));
+        for (int x = 0; x < width; ++x)
+            columnShade_[static_cast<std::size_t>(x)] = std::sin(x / (13.0 * pixelsPerMm_));
+        XorShift random(20240611u);
+        const auto uniform = [&](double lo, double hi) {
+            return lo + (hi - lo) * (random.next() % 100000) / 100000.0;
+        };
+        // Specimens spread over the sheet above the ruler, a few millimetres to a few centimetres.
+        const int count = 36;
+        for (int i = 0; i < count; ++i) {
+            const double cx = uniform(0.08, 0.92) * width;
+            const double cy = uniform(0.06, 0.78) * height;
+            const double length = uniform(3, 30) * pixelsPerMm_;
+            const bool lying = random.next() % 2 == 0;
+            const double rx = lying ? length / 2 : length / 7;
+            const double ry = lying ? length / 7 : length / 2;
+            const Rgb body{static_cast<int>(uniform(40, 90)), static_cast<int>(uniform(30, 60)),
+                           static_cast<int>(uniform(20, 45))};
+            specimens_.push_back({cx, cy, rx, ry, body});
+        }
+    }
+
+    // Row y as R,G,B triplets into `rgb` (width * 3 bytes).
+    void paintRow(int y, unsigned char* rgb) {
+        XorShift grain(static_cast<std::uint32_t>(y) * 2654435761u + 12345u);
+        const double rowShade = 3.0 * std::cos(y / (11.0 * pixelsPerMm_)) - 4.0 * y / height_;
+        for (int x = 0; x < width_; ++x) {
+            const int v =
+                static_cast<int>(rowShade * columnShade_[static_cast<std::size_t>(x)] + rowShade);
+            rgb[3 * x] = clampByte(236 + v);
+            rgb[3 * x + 1] = clampByte(231 + v);
+            rgb[3 * x + 2] = clampByte(219 + v);
+        }
+        for (const Specimen& s : specimens_)
+            paintSpecimen(s, y, rgb, grain);
+        paintHandwriting(y, rgb);
+        paintRuler(y, rgb);
+        // The sensor's noise over everything: some shared by the channels, some of each's own.
+        for (int x = 0; x < width_; ++x) {
+            const std::uint32_t r = grain.next();
+            const int shared = static_cast<int>(r % 7) - 3;
+            for (int c = 0; c < 3; ++c) {
+                const int own = static_cast<int>((r >> (8 + 4 * c)) % 5) - 2;
+                rgb[3 * x + c] = clampByte(rgb[3 * x + c] + shared + own);
+            }
+        }
+    }
+
+private:
+    void paintSpecimen(const Specimen& s, int y, unsigned char* rgb, XorShift& grain) const {
+        const double dy = (y - s.cy) / s.ry;
+        if (dy <= -1 || dy >= 1)
+            return;
+        const double half = s.rx * std::sqrt(1 - dy * dy);
+        const int from = std::max(0, static_cast<int>(s.cx - half));
+        const int to = std::min(width_ - 1, static_cast<int>(s.cx + half));
+        for (int x = from; x <= to; ++x) {
+            // Mottled: segments and a sheen towards the upper edge.
+            const int mottle = static_cast<int>(grain.next() % 17) - 8 +
+                               static_cast<int>(12 * std::sin(x / (0.4 * pixelsPerMm_)));
+            const int sheen = dy < -0.4 ? 25 : 0;
+            rgb[3 * x] = clampByte(s.body.r + mottle + sheen);
+            rgb[3 * x + 1] = clampByte(s.body.g + mottle + sheen);
+            rgb[3 * x + 2] = clampByte(s.body.b + mottle + sheen);
+        }
+    }
+
+    // A label under the sheet's top edge: lines of dark strokes of varying width.
+    void paintHandwriting(int y, unsigned char* rgb) const {
+        const int lineHeight = static_cast<int>(5 * pixelsPerMm_);
+        const int top = static_cast<int>(8 * pixelsPerMm_);
+        const int lines = 4;
+        if (y < top || y >= top + lines * lineHeight)
+            return;
+        const int inLine = (y - top) % lineHeight;
+        if (inLine > lineHeight * 6 / 10)
+            return;
+        const int line = (y - top) / lineHeight;
+        const int stroke = std::max(1, static_cast<int>(0.35 * pixelsPerMm_));
+        const int pitch = static_cast<int>(1.6 * pixelsPerMm_);
+        const int left = static_cast<int>(15 * pixelsPerMm_);
+        const int right = left + static_cast<int>((120 - 20 * line) * pixelsPerMm_);
+        for (int x = left; x < std::min(right, width_); ++x) {
+            const int letter = (x - left) / pitch;
+            const int inLetter = (x - left) % pitch;
+            // Every sixth letter is a blank; letters differ in where their strokes stand.
+            if (letter % 6 == 5)
+                continue;
+            const int shape = (letter * 7 + line * 3 + inLine / std::max(1, stroke * 2)) % 5;
+            const bool ink = inLetter < stroke ||
+                             (shape < 2 && inLetter >= pitch / 2 && inLetter < pitch / 2 + stroke);
+            if (ink) {
+                rgb[3 * x] = 30;
+                rgb[3 * x + 1] = 32;
+                rgb[3 * x + 2] = 60;
+            }
+        }
+    }
+
+    // A pale ruler along the bottom edge with a tick every millimetre, longer every 5 and 10.
+    void paintRuler(int y, unsigned char* rgb) const {
+        const int top = height_ - static_cast<int>(25 * pixelsPerMm_);
+        const int bottom = height_ - static_cast<int>(8 * pixelsPerMm_);
+        if (y < top || y >= bottom)
+            return;
+        const int left = static_cast<int>(5 * pixelsPerMm_);
+        const int right = width_ - left;
+        const int depth = y - top;
+        const int tickWidth = std::max(1, static_cast<int>(0.15 * pixelsPerMm_));
+        for (int x = left; x < right; ++x) {
+            // The nearest millimetre mark and how far this column is from it.
+            const int mm = static_cast<int>(std::lround((x - left) / pixelsPerMm_));
+            const double offset = std::abs((x - left) - mm * pixelsPerMm_);
+            const double length = mm % 10 == 0 ? 8 : mm % 5 == 0 ? 5.5 : 3;
+            const bool tick = offset < 0.5 * tickWidth + 0.5 && depth < length * pixelsPerMm_;
+            const unsigned char v = tick ? 25 : 246;
+            rgb[3 * x] = v;
+            rgb[3 * x + 1] = v;
+            rgb[3 * x + 2] = tick ? 25 : 240;
+        }
+    }
+
+    int width_;
+    int height_;
+    double pixelsPerMm_;
+    std::vector<double> columnShade_;
+    std::vector<Specimen> specimens_;
+};
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jumpOnFatalError(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+struct EncodeJob {
+    const ScanInput* input;
+    SheetPainter* painter;
+    unsigned char* rgb;   // one row, width * 3
+    unsigned char* grey;  // one row, width
+    std::FILE* out;
+};
+
+// May be left at any libjpeg call by the error jump: trivially destructible locals only.
+void compress(j_compress_ptr cinfo, const EncodeJob* job) {
+    jpeg_stdio_dest(cinfo, job->out);
+    cinfo->image_width = static_cast<JDIMENSION>(job->input->width);
+    cinfo->image_height = static_cast<JDIMENSION>(job->input->height);
+    cinfo->input_components = job->input->grey ? 1 : 3;
+    cinfo->in_color_space = job->input->grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, kQuality, TRUE);
+    jpeg_start_compress(cinfo, TRUE);
+    while (cinfo->next_scanline < cinfo->image_height) {
+        job->painter->paintRow(static_cast<int>(cinfo->next_scanline), job->rgb);
+        JSAMPROW row = job->rgb;
+        if (job->input->grey) {
+            for (int x = 0; x < job->input->width; ++x) {
+                const unsigned char* p = job->rgb + 3 * x;
+                job->grey[x] =
+                    static_cast<unsigned char>((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
+            }
+            row = job->grey;
+        }
+        jpeg_write_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_compress(cinfo);
+}
+
+bool compressGuarded(j_compress_ptr cinfo, ErrorManager* err, const EncodeJob* job) {
+    if (setjmp(err->jump))
+        return false;
+    compress(cinfo, job);
+    return true;
+}
+
+void encodeSheet(const ScanInput& input, const QString& path) {
+    SheetPainter painter(input.width, input.height);
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(input.width) * 3);
+    std::vector<unsigned char> grey(static_cast<std::size_t>(input.width));
+    const QByteArray partial = QFile::encodeName(path + QStringLiteral(".part"));
+    std::FILE* out = std::fopen(partial.constData(), "wb");
+    if (!out)
+        throw std::runtime_error("cannot write " + partial.toStdString());
+
+    jpeg_compress_struct cinfo{};
+    ErrorManager err{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = jumpOnFatalError;
+    jpeg_create_compress(&cinfo);
+    const EncodeJob job{&input, &painter, rgb.data(), grey.data(), out};
+    const bool ok = compressGuarded(&cinfo, &err, &job);
+    jpeg_destroy_compress(&cinfo);
+    const bool closed = std::fclose(out) == 0;
+    if (!ok || !closed) {
+        QFile::remove(QFile::decodeName(partial));
+        throw std::runtime_error("cannot encode " + path.toStdString() + ": " + err.message);
+    }
+    // Renamed into place only when complete: an interrupted run leaves no half file behind.
+    QFile::remove(path);
+    if (!QFile::rename(QFile::decodeName(partial), path))
+        throw std::runtime_error("cannot rename into " + path.toStdString());
+}
+
+}  // namespace
+
+const std::vector<ScanInput>& scanInputs() {
+    static const std::vector<ScanInput> inputs{
+        {"1024x768", 1024, 768, false},
+        {"A4_600dpi_4960x7016", 4960, 7016, false},
+        {"A4_1200dpi_9921x14031", 9921, 14031, false},
+        {"A4_600dpi_grey_4960x7016", 4960, 7016, true},
+    };
+    return inputs;
+}
+
+const ScanInput& scanInput(const char* name) {
+    for (const ScanInput& input : scanInputs()) {
+        if (std::strcmp(input.name, name) == 0)
+            return input;
+    }
+    throw std::runtime_error(std::string("no benchmark input ") + name);
+}
+
+QString inputDirectory() {
+    const QString fromEnvironment = qEnvironmentVariable("LM_BENCH_INPUTS");
+    return fromEnvironment.isEmpty() ? QStringLiteral(LM_BENCH_INPUT_DIR) : fromEnvironment;
+}
+
+QString scanFile(const ScanInput& input) {
+    const QDir dir(inputDirectory());
+    if (!dir.exists() && !QDir().mkpath(dir.path()))
+        throw std::runtime_error("cannot create " + dir.path().toStdString());
+    const QString path =
+        dir.filePath(QStringLiteral("scan_%1x%2_%3_q%4_v%5.jpg")
+                         .arg(input.width)
+                         .arg(input.height)
+                         .arg(input.grey ? QStringLiteral("grey") : QStringLiteral("rgb"))
+                         .arg(kQuality)
+                         .arg(kContentVersion));
+    if (!QFileInfo::exists(path))
+        encodeSheet(input, path);
+    return path;
+}
