@@ -10,7 +10,7 @@ ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {
 }
 
 void ImageControl::setPicture(const QImage& image) {
-    picture_ = image;
+    picture_ = LazyPictureCopy(image);
     hasPicture_ = true;
     surface_.reset();
     if (autoSize_)
@@ -22,7 +22,7 @@ PictureSurface& ImageControl::Canvas() {
     if (!hasPicture_) {
         QImage white(size(), QImage::Format_RGB32);
         white.fill(Qt::white);
-        picture_ = white;
+        picture_ = LazyPictureCopy(white);
         hasPicture_ = true;
         update();
     }
@@ -33,6 +33,18 @@ void ImageControl::setAutoSize(bool on) {
     autoSize_ = on;
     if (autoSize_ && hasPicture_)
         resize(picture_.size());
+}
+
+void ImageControl::drawPictureOnto(QImage& target) {
+    if (picture_.writeTakenInto(target))
+        return;
+    const QImage& shown = picture_.complete();
+    if (shown.size() == target.size() && shown.format() == target.format()) {
+        target = shown;
+    } else if (!target.isNull() && !shown.isNull()) {
+        QPainter painter(&target);
+        painter.drawImage(0, 0, shown);
+    }
 }
 
 void ImageControl::setAreaSize(const QSize& size) {
@@ -48,7 +60,9 @@ void ImageControl::paintEvent(QPaintEvent* event) {
     if (exposed.isEmpty())
         return;
     QPainter painter(this);
-    painter.drawImage(exposed.topLeft(), picture_, exposed);
+    picture_.paint(exposed, [&](const QImage& source, const QRect& band) {
+        painter.drawImage(band.topLeft(), source, band);
+    });
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event) {

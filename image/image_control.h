@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "lazy_picture_copy.h"
 #include "picture_surface.h"
 
 class ImageControl : public QWidget {
@@ -14,12 +15,23 @@ class ImageControl : public QWidget {
 public:
     explicit ImageControl(QWidget* parent = nullptr);
 
-    // The displayed picture; empty until the first picture is shown or Canvas() makes one.
-    QImage& picture() { return picture_; }
-    const QImage& picture() const { return picture_; }
+    // The displayed picture, whole; empty until the first picture is shown or Canvas() makes one.
+    // Asking for it completes the copy of a shown picture that has been drawn on, so the program
+    // asks only where it needs every pixel (saving); drawing goes through Canvas().
+    QImage& picture() { return picture_.complete(); }
+    const QImage& picture() const { return picture_.complete(); }
+    QSize pictureSize() const { return picture_.size(); }
 
-    // Shows a copy of `image` (shared until drawn on) with a new drawing surface.
+    // Shows a copy of `image` with a new drawing surface. The copy takes image's pixels only where
+    // it is drawn on (and painted next to that), so that marking a huge picture stays cheap.
     void setPicture(const QImage& image);
+
+    // Draws the displayed picture onto `target` at (0, 0), unscaled. When the displayed picture is
+    // a copy of `target` itself, only what was drawn on it needs writing.
+    void drawPictureOnto(QImage& target);
+
+    // The displayed picture's pixels, for the drawing surface.
+    LazyPictureCopy& pixels() { return picture_; }
 
     // The drawing surface of the displayed picture. With no picture yet, a white one of the
     // control's current size is made first.
@@ -41,7 +53,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    QImage picture_;
+    // Completing the copy changes no pixel the control shows, so const accessors may do it.
+    mutable LazyPictureCopy picture_;
     bool hasPicture_ = false;
     bool autoSize_ = true;
     PictureSurface surface_{*this};

@@ -31,20 +31,29 @@ void PictureSurface::lineTo(int x, int y) {
     const QPoint from = pen_;
     const QPoint to(x, y);
     pen_ = to;
-    const QRect touched = rasterLine(control_.picture(), from, to, penColor_.rgb());
+    LazyPictureCopy& pixels = control_.pixels();
+    // Of a shown picture only the pixels the line colours are taken.
+    traceLine(pixels.size(), from, to, [&](int px, int py) { pixels.takePixel(px, py); });
+    const QRect touched = rasterLine(pixels.drawable(), from, to, penColor_.rgb());
     if (!touched.isEmpty())
         control_.pictureChanged(touched);
 }
 
 void PictureSurface::textOut(int x, int y, const QString& text) {
-    QImage& picture = control_.picture();
-    if (picture.isNull())
+    LazyPictureCopy& pixels = control_.pixels();
+    if (pixels.isNull())
         return;
     const QFont font = surfaceFont();
-    const QFontMetrics metrics(font, &picture);
+    const QFontMetrics metrics(font, &pixels.drawable());
     const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
+    // Glyphs may reach a little beyond their box: a line's height around it is taken, and the
+    // painter is kept inside what was taken.
+    const int margin = metrics.height();
+    const QRect area = box.adjusted(-margin, -margin, margin, margin) & pixels.rect();
+    QImage& picture = pixels.take(area);
     {
         QPainter painter(&picture);
+        painter.setClipRect(area);
         painter.fillRect(box, Qt::white);
         painter.setFont(font);
         painter.setPen(QApplication::palette().color(QPalette::WindowText));

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 
 #include "bitmap_file.h"
 #include "chooser.h"
@@ -328,13 +327,7 @@ void TForm1::Scale() {
             return;  // no picture to switch between yet
         ImageControl* control = Form2->Image1;
         if (control->autoSize()) {
-            const QImage& shown = control->picture();
-            if (shown.size() == Bitmap.size() && shown.format() == Bitmap.format()) {
-                Bitmap = shown;
-            } else if (!Bitmap.isNull() && !shown.isNull()) {
-                QPainter painter(&Bitmap);
-                painter.drawImage(0, 0, shown);
-            }
+            control->drawPictureOnto(Bitmap);
             shrunk_bitmap();
             control->setAutoSize(false);
             control->setAreaSize(bitmap_klein.size());

@@ -45,6 +45,37 @@ TEST_F(FullSize, MarksOfTheFullSizeViewBecomePartOfThePicture) {
     EXPECT_TRUE(dark(shown(), 980, 600));
 }
 
+TEST_F(FullSize, MarksOfTheFullSizeViewReachThePictureOnlyWithFullSize) {
+    Form1->Scale();
+    Form1->Edit1->setText(QStringLiteral("30"));
+    click(1000, 600);
+    EXPECT_FALSE(dark(Form1->Bitmap, 980, 600));
+    Form1->Scale();
+    EXPECT_TRUE(dark(Form1->Bitmap, 980, 600));
+    EXPECT_TRUE(dark(shown(), 490, 300));
+}
+
+TEST_F(FullSize, SingleMeasurementDropsTheMarksOfTheFullSizeView) {
+    Form1->Scale();
+    Form1->Edit1->setText(QStringLiteral("30"));
+    click(1000, 600);
+    Form1->SingleMeasurement1Click();
+    EXPECT_FALSE(dark(shown(), 980, 600));
+    EXPECT_FALSE(dark(Form1->Bitmap, 980, 600));
+}
+
+TEST_F(FullSize, ThePictureKeepsWhatTheFullSizeViewShowed) {
+    Form1->Scale();
+    Form1->SingleMeasurement1Click();
+    // Lines from corner to corner: through every row, across the whole width.
+    for (const QPoint p : {QPoint(0, 0), QPoint(1999, 1299), QPoint(1999, 0), QPoint(0, 1299)})
+        click(p.x(), p.y());
+    const QImage painted = Form2->Image1->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    ASSERT_TRUE(dark(painted, 1000, 650));
+    Form1->Scale();
+    EXPECT_TRUE(painted == Form1->Bitmap);
+}
+
 TEST_F(FullSize, SingleMeasurementShowsTheFullSizePictureUnscaled) {
     click(50, 50);
     Form1->SingleMeasurement1Click();

@@ -1,0 +1,77 @@
+#pragma once
+// A copy of a picture that takes the original's pixels only where they are first needed, a chunk
+// of a row at a time. Showing a 139 Mpx picture and marking it then costs what the marks and the
+// repaints next to them cover, instead of a copy of the whole picture on the first mark. The
+// original is held as an implicitly shared QImage, which Qt never lets change under the copy
+// (whoever writes to another copy of it gets pixels of their own): the copy is a true snapshot.
+//
+// Lazy: pixels not taken yet are the original's. Complete: the copy is an ordinary QImage, which
+// may still share its data the Qt way. Pictures whose pixels are not whole bytes start complete.
+
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class LazyPictureCopy {
+public:
+    LazyPictureCopy() = default;
+    explicit LazyPictureCopy(const QImage& original);
+
+    bool isNull() const { return image_.isNull() && original_.isNull(); }
+    QSize size() const { return isLazy() ? original_.size() : image_.size(); }
+    QRect rect() const { return QRect(QPoint(0, 0), size()); }
+    bool isLazy() const { return !original_.isNull(); }
+
+    // Takes the pixels of `area` (clipped to the picture) and returns the image that holds the
+    // copy's pixels, to draw on within what was taken: while lazy, its other pixels are not set.
+    // The reference must not be copied from while the copy is lazy.
+    QImage& take(const QRect& area);
+    // take() for one pixel; cheap when it is taken already.
+    void takePixel(int x, int y);
+    // The image take() returns, without taking anything: for what only needs its size and dots
+    // per metre, or to draw on pixels taken before.
+    QImage& drawable() { return image_; }
+
+    // The whole copy: takes every pixel not taken yet, after which the copy is complete.
+    QImage& complete();
+
+    // Calls paint(source, band) for bands of whole rows that together cover `area` (clipped),
+    // each with the image that holds its pixels: the original where nothing in the band's span
+    // was taken, the copy's own otherwise (the rest of the span is taken first).
+    void paint(const QRect& area, const std::function<void(const QImage&, const QRect&)>& paint);
+
+    // When the copy is lazy and `target` holds its original's very data (same cache key), writes
+    // only the taken pixels into `target`, which then equals the copy, makes the copy a new lazy
+    // copy of `target`, and returns true. Otherwise returns false and changes nothing. `target` is
+    // written in place unless something else still shares its data.
+    bool writeTakenInto(QImage& target);
+
+    // Bytes of a row taken at once: one page of memory.
+    static constexpr int kChunkBytes = 4096;
+
+private:
+    std::size_t bit(int y, int chunk) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(chunksPerRow_) +
+               static_cast<std::size_t>(chunk);
+    }
+    bool isTaken(int y, int chunk) const {
+        const std::size_t b = bit(y, chunk);
+        return (taken_[b / 64] >> (b % 64)) & 1u;
+    }
+    int chunkOf(int x) const { return x * bytesPerPixel_ / kChunkBytes; }
+    // Takes chunks first..last of row y that are not taken yet.
+    void takeChunks(int y, int first, int last);
+    // The byte range of a chunk within a row.
+    qsizetype chunkStart(int chunk) const { return qsizetype(chunk) * kChunkBytes; }
+    qsizetype chunkLength(int chunk) const;
+
+    QImage original_;  // null unless lazy
+    QImage image_;     // the copy's own pixels; while lazy, only the taken ones are set
+    int bytesPerPixel_ = 0;
+    qsizetype rowBytes_ = 0;  // bytes of a row that hold pixels
+    int chunksPerRow_ = 0;
+    std::vector<std::uint64_t> taken_;  // one bit per chunk of each row, row after row
+    std::int64_t takenCount_ = 0;
+};

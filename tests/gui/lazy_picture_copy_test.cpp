@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <string>
+#include <vector>
+
+#include "lazy_picture_copy.h"
+#include "line_raster.h"
+#include "printers.h"
+
+namespace {
+
+// Pixels that differ from their neighbours, so that a pixel taken from the wrong place shows.
+QImage noise(int width, int height, QImage::Format format) {
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = 2463534242u;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            row[x] = 0xff000000u | (state & 0xffffffu);
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+// "" when equal, else where and how they first differ.
+std::string difference(const QImage& actual, const QImage& expected) {
+    if (actual.size() != expected.size() || actual.format() != expected.format())
+        return "size or format differs";
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y)) {
+                return "(" + std::to_string(x) + ", " + std::to_string(y) +
+                       "): " + std::to_string(actual.pixel(x, y)) + " instead of " +
+                       std::to_string(expected.pixel(x, y));
+            }
+        }
+    }
+    return "";
+}
+
+// A line and a filled rectangle, drawn the way the surface draws: each only where taken.
+void mark(LazyPictureCopy& copy) {
+    const QPoint from(3, 2), to(copy.size().width() - 2, copy.size().height() - 3);
+    traceLine(copy.size(), from, to, [&](int x, int y) { copy.takePixel(x, y); });
+    rasterLine(copy.drawable(), from, to, qRgb(0, 0, 128));
+    const QRect box(copy.size().width() / 2, 7, 40, 9);
+    QPainter painter(&copy.take(box));
+    painter.fillRect(box, Qt::white);
+}
+
+// The same marks on an ordinary image.
+void mark(QImage& image) {
+    rasterLine(image, QPoint(3, 2), QPoint(image.width() - 2, image.height() - 3), qRgb(0, 0, 128));
+    QPainter painter(&image);
+    painter.fillRect(QRect(image.width() / 2, 7, 40, 9), Qt::white);
+}
+
+struct Layout {
+    const char* name;
+    int width;  // rows of several chunks, the last one partly used
+    QImage::Format format;
+};
+
+class LazyCopy : public ::testing::TestWithParam<Layout> {
+protected:
+    QImage original() const { return noise(GetParam().width, 37, GetParam().format); }
+};
+
+TEST_P(LazyCopy, ReadsAsTheOriginalWhereverItWasTaken) {
+    const QImage source = original();
+    LazyPictureCopy copy(source);
+    ASSERT_TRUE(copy.isLazy());
+    // Scattered areas across chunk boundaries, then everything else.
+    copy.take(QRect(1300, 3, 200, 5));
+    copy.take(QRect(0, 10, 1, 1));
+    copy.takePixel(source.width() - 1, 36);
+    copy.take(QRect(-50, 20, 100000, 2));
+    EXPECT_EQ(difference(copy.complete(), source), "");
+    EXPECT_FALSE(copy.isLazy());
+}
+
+TEST_P(LazyCopy, MarksStayOffTheOriginalAndItsOtherCopies) {
+    QImage source = original();
+    const QImage before = source.copy();
+    const QImage otherCopy = source;
+    LazyPictureCopy copy(source);
+    mark(copy);
+    EXPECT_EQ(difference(source, before), "");
+    EXPECT_EQ(difference(otherCopy, before), "");
+    QImage expected = before.copy();
+    mark(expected);
+    EXPECT_EQ(difference(copy.complete(), expected), "");
+    EXPECT_EQ(difference(source, before), "");
+}
+
+TEST_P(LazyCopy, PaintingShowsEveryPixelOnceFromWhereItLives) {
+    const QImage source = original();
+    LazyPictureCopy copy(source);
+    mark(copy);
+    QImage expected = source.copy();
+    mark(expected);
+
+    const QRect area(5, 1, source.width() - 9, 33);
+    QImage shown(source.size(), source.format());
+    shown.fill(Qt::black);
+    std::vector<int> times(static_cast<std::size_t>(source.width() * source.height()), 0);
+    copy.paint(area, [&](const QImage& from, const QRect& band) {
+        QPainter painter(&shown);
+        painter.drawImage(band.topLeft(), from, band);
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int x = band.left(); x <= band.right(); ++x)
+                ++times[static_cast<std::size_t>(y * source.width() + x)];
+        }
+    });
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x) {
+            ASSERT_EQ(times[static_cast<std::size_t>(y * source.width() + x)],
+                      area.contains(x, y) ? 1 : 0)
+                << x << "," << y;
+        }
+    }
+    EXPECT_EQ(difference(shown.copy(area), expected.copy(area)), "");
+}
+
+TEST_P(LazyCopy, WritesWhatItTookIntoItsOriginalInPlace) {
+    QImage bitmap = original();
+    QImage expected = bitmap.copy();
+    mark(expected);
+    LazyPictureCopy copy(bitmap);
+    mark(copy);
+    const uchar* const pixels = bitmap.constBits();
+    ASSERT_TRUE(copy.writeTakenInto(bitmap));
+    EXPECT_EQ(difference(bitmap, expected), "");
+    EXPECT_EQ(bitmap.constBits(), pixels);  // no copy of the whole picture was made
+    // Still a copy of it: what is drawn now stays off it again.
+    const QImage before = bitmap.copy();
+    copy.take(QRect(0, 0, 5, 5));
+    copy.drawable().setPixel(1, 1, qRgb(77, 77, 77));
+    EXPECT_EQ(difference(bitmap, before), "");
+    EXPECT_EQ(copy.complete().pixel(1, 1), qRgb(77, 77, 77));
+}
+
+TEST_P(LazyCopy, WritingIntoItsOriginalSparesWhoElseSharesIt) {
+    QImage bitmap = original();
+    const QImage before = bitmap.copy();
+    const QImage held = bitmap;
+    LazyPictureCopy copy(bitmap);
+    mark(copy);
+    ASSERT_TRUE(copy.writeTakenInto(bitmap));
+    QImage expected = before.copy();
+    mark(expected);
+    EXPECT_EQ(difference(bitmap, expected), "");
+    EXPECT_EQ(difference(held, before), "");
+}
+
+TEST_P(LazyCopy, WritesIntoNoOtherPicture) {
+    const QImage source = original();
+    QImage lookalike = source.copy();  // the same pixels, other data
+    LazyPictureCopy copy(source);
+    mark(copy);
+    EXPECT_FALSE(copy.writeTakenInto(lookalike));
+    EXPECT_EQ(difference(lookalike, source), "");
+    EXPECT_TRUE(copy.isLazy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LazyCopy,
+                         ::testing::Values(Layout{"Rgb888", 3001, QImage::Format_RGB888},
+                                           Layout{"Rgb32", 2050, QImage::Format_RGB32},
+                                           Layout{"Grey", 4500, QImage::Format_Grayscale8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LazyCopyWithoutTakes, IsTheOriginalWhenCompleted) {
+    const QImage source = noise(300, 200, QImage::Format_RGB888);
+    LazyPictureCopy copy(source);
+    EXPECT_EQ(copy.complete().constBits(), source.constBits());  // shared, not copied
+}
+
+TEST(LazyCopyOfBits, StartsCompleteAndKeepsTheOriginal) {
+    QImage mono(64, 8, QImage::Format_Mono);
+    mono.fill(0);
+    LazyPictureCopy copy(mono);
+    EXPECT_FALSE(copy.isLazy());
+    copy.take(QRect(0, 0, 8, 8)).setPixel(3, 3, 1);
+    EXPECT_EQ(mono.pixelIndex(3, 3), 0);
+    EXPECT_EQ(copy.complete().pixelIndex(3, 3), 1);
+}
+
+TEST(LazyCopyOfNothing, IsNull) {
+    LazyPictureCopy copy{QImage()};
+    EXPECT_TRUE(copy.isNull());
+    EXPECT_TRUE(copy.take(QRect(0, 0, 5, 5)).isNull());
+    int calls = 0;
+    copy.paint(QRect(0, 0, 5, 5), [&](const QImage&, const QRect&) { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
