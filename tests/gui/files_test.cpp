@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QStringDecoder>
 #include <QTest>
+#include <QTextBlock>
 #include <QWindow>
 
 #include "app_fixture.h"
@@ -292,6 +293,39 @@ TEST_P(ExportEncoding, FollowsThePresetsFile) {
     }
 }
 
+// The code units of `text` as UTF-16 bytes, lone surrogates as they are.
+QByteArray utf16Bytes(const QString& text, bool bigEndian) {
+    QByteArray out;
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xff);
+        out.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return out;
+}
+
+// A label typed with half of a surrogate pair (pasted from a broken source, say): ANSI has no
+// character for it and writes "?", UTF-8 the replacement character, UTF-16 the unit itself.
+TEST_P(ExportEncoding, ALoneSurrogateInTheLabelIsWrittenAsTheEncodingCan) {
+    Form1->Seriesmeasurment();
+    Form3->setReplicateText(QStringLiteral("R") + QChar(0xD800) + QStringLiteral("x"));
+    Form2->measurement.mklick = 1;
+    series({7});
+    const QByteArray bytes = saveMeasurement();
+    EXPECT_TRUE(messages.errors.empty());
+    ASSERT_TRUE(bytes.startsWith(GetParam().bom));
+    if (GetParam().utf16le || GetParam().utf16be) {
+        EXPECT_TRUE(bytes.endsWith(
+            utf16Bytes(QStringLiteral("0;R") + QChar(0xD800) + QStringLiteral("x;7;0\r\n"),
+                       GetParam().utf16be)));
+    } else if (GetParam().bom.isEmpty()) {
+        EXPECT_TRUE(bytes.endsWith("0;R?x;7;0\r\n"));
+    } else {
+        EXPECT_TRUE(bytes.endsWith("0;R\xEF\xBF\xBDx;7;0\r\n"));
+    }
+    // The table keeps the label as typed.
+    EXPECT_EQ(Form3->tableCell(1, 1), QStringLiteral("R") + QChar(0xD800) + QStringLiteral("x"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Encodings, ExportEncoding,
                          ::testing::Values(EncodingCase{"Ansi", "A;1\r\n", "", false, false},
                                            EncodingCase{"Utf8",
@@ -325,6 +359,128 @@ TEST_F(Export, InTheGermanLocale) {
     const QByteArray date = QDate::currentDate().toString(QStringLiteral("dd.MM.yy")).toLatin1();
     EXPECT_EQ(file,
               date + "\r\n\r\nCounts:;1\r\nNumber;Replicate;Pixels;Size [mm];\r\n0;R1;50;4,17\r\n");
+}
+
+// scanner.txt as scanners and users hand it over: very many lines, one very long line, broken
+// encodings behind a byte-order mark, or no file at all but a folder of that name.
+class HugePresets : public AppFixture {
+protected:
+    static constexpr int kLines = 300000;
+    std::optional<QByteArray> scannerFile() const override {
+        QByteArray bytes;
+        for (int i = 0; i < kLines; ++i)
+            bytes +=
+                "Scanner " + QByteArray::number(i) + ';' + QByteArray::number(i % 97 + 1) + "\r\n";
+        return bytes;
+    }
+};
+
+TEST_F(HugePresets, ThreeHundredThousandLinesAreAllReadAtStartUp) {
+    EXPECT_TRUE(messages.errors.empty());
+    ASSERT_EQ(Form1->scanners.size(), std::size_t(kLines));
+    EXPECT_EQ(Form1->Combo_scanner->count(), kLines);
+    EXPECT_EQ(Form1->Combo_scanner->itemText(kLines - 1), "Scanner 299999");
+    EXPECT_EQ(Form1->Combo_scanner->currentText(), " ");
+    EXPECT_EQ(Form3->memo().lineCount(), kLines);
+    EXPECT_EQ(Form3->Memo1->blockCount(), kLines + 1);  // and an empty block after the last end
+    Form1->Combo_scanner->setEditText(QStringLiteral("Scanner 299999"));
+    EXPECT_TRUE(Form2->measurement.std);
+    EXPECT_EQ(Form2->measurement.standard.length, 299999 % 97 + 1);
+}
+
+class MegabyteLinePresets : public AppFixture {
+protected:
+    // The long line's semicolon lies beyond the 4096 characters a line is read to.
+    std::optional<QByteArray> scannerFile() const override {
+        return QByteArray("Flatbed;24\r\n") + QByteArray(1 << 20, 'x') + ";5\r\nLate;9\r\n";
+    }
+};
+
+TEST_F(MegabyteLinePresets, IsShownWholeButReadAsItsFirst4096Characters) {
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_EQ(messages.errors[0], "'' is not a valid integer value.");
+    EXPECT_EQ(Form3->memo().lineCount(), 3);
+    EXPECT_EQ(Form3->Memo1->document()->findBlockByNumber(1).length(), (1 << 20) + 3);
+    ASSERT_EQ(Form1->scanners.size(), 3u);
+    EXPECT_EQ(Form1->scanners[1].Name, QString(MemoText::kMaxLineLength, u'x'));
+    EXPECT_EQ(Form1->scanners[1].pixel_pro_mm, 0);
+    ASSERT_EQ(Form1->Combo_scanner->count(), 1);  // the presets before it stay usable
+    Form1->Combo_scanner->setEditText(QStringLiteral("Flatbed"));
+    EXPECT_EQ(Form2->measurement.standard.length, 24);
+}
+
+// A literal's bytes without the NUL that ends it, NULs inside included.
+template <std::size_t N>
+QByteArray bytesOf(const char (&literal)[N]) {
+    return QByteArray(literal, N - 1);
+}
+
+// What a byte-order mark promises and the bytes after it do not keep.
+struct BrokenEncodingCase {
+    const char* name;
+    QByteArray scanner;
+    QString firstName;  // the first preset's name as read
+    int pixelsPerMm;
+};
+
+class BrokenEncoding : public AppFixture, public ::testing::WithParamInterface<BrokenEncodingCase> {
+protected:
+    std::optional<QByteArray> scannerFile() const override { return GetParam().scanner; }
+};
+
+TEST_P(BrokenEncoding, IsReadWithoutAnErrorAndTheNameKeepsWhatWasReadable) {
+    EXPECT_TRUE(messages.errors.empty());
+    ASSERT_EQ(Form1->scanners.size(), 2u);
+    EXPECT_EQ(Form1->scanners[0].Name, GetParam().firstName);
+    EXPECT_EQ(Form1->scanners[0].pixel_pro_mm, GetParam().pixelsPerMm);
+    EXPECT_EQ(Form1->scanners[1], (TScanner{QStringLiteral("B"), 2}));
+    ASSERT_EQ(Form1->Combo_scanner->count(), 2);
+    EXPECT_EQ(Form1->Combo_scanner->itemText(0), GetParam().firstName);
+    Form1->Combo_scanner->setCurrentIndex(0);
+    EXPECT_TRUE(Form2->measurement.std);
+    EXPECT_EQ(Form2->measurement.standard.length, GetParam().pixelsPerMm);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenEncoding,
+    ::testing::Values(
+        // A byte that begins no UTF-8 sequence.
+        BrokenEncodingCase{"Utf8InvalidByte", bytesOf("\xEF\xBB\xBFGr\xC3\xB6\xFF;7\r\nB;2\r\n"),
+                           u"Gr\u00f6\ufffd"_qs, 7},
+        // A high surrogate with no low one after it, and an odd byte at the very end.
+        BrokenEncodingCase{"Utf16LELoneSurrogateAndOddByte",
+                           bytesOf("\xFF\xFE"
+                                   "A\0\x00\xD8;\0"
+                                   "5\0\r\0\n\0B\0;\0"
+                                   "2\0\r\0\n\0X"),
+                           QStringLiteral("A") + QChar(0xD800), 5},
+        BrokenEncodingCase{"Utf16BELoneLowSurrogate",
+                           bytesOf("\xFE\xFF\xDC\x00\0A\0;\0"
+                                   "3\0\r\0\n\0B\0;\0"
+                                   "2\0\r\0\n"),
+                           QChar(0xDC00) + QStringLiteral("A"), 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A folder where the presets file should be: it cannot be opened for reading.
+class PresetsFolder : public AppFixture {
+protected:
+    std::optional<QByteArray> scannerFile() const override { return std::nullopt; }
+    void SetUp() override {
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("scanner.txt")));
+        AppFixture::SetUp();
+    }
+};
+
+TEST_F(PresetsFolder, IsReportedWithItsFullPathAndTheProgramGoesOn) {
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_EQ(messages.errors[0],
+              QStringLiteral("Cannot open file \"%1\". file to open is a directory.")
+                  .arg(path(QStringLiteral("scanner.txt"))));
+    EXPECT_TRUE(Form1->scanners.empty());
+    EXPECT_EQ(Form1->Combo_scanner->count(), 0);
+    EXPECT_TRUE(Form3->memo().text().isEmpty());
+    click(5, 5);
+    EXPECT_EQ(Form2->measurement.anzahl_klicks, 1);
 }
 
 }  // namespace

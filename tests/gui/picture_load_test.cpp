@@ -144,8 +144,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"Empty", [] { return QByteArray(); }, {0, 0}, false},
         BadFile{"Undecodable", [] { return undecodableJpeg(); }, {48, 32}, true},
         // Mended: a few bytes claiming 65000 x 65000 leave an empty bitmap, not 12 GB of white.
-        BadFile{"Bomb", [] { return bombJpegHeader(65000, 65000); }, {0, 0}, false}),
+        BadFile{"Bomb", [] { return bombJpegHeader(65000, 65000); }, {0, 0}, false},
+        // libjpeg reads no header of a picture without pixels, nor of a side over 65500.
+        BadFile{"ZeroPixels", [] { return bombJpegHeader(0, 480); }, {-1, -1}, false},
+        BadFile{"Side65535", [] { return bombJpegHeader(65535, 1); }, {-1, -1}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The widest picture libjpeg takes, one row high: its reduced copy, 1000 x 0, holds no pixel.
+TEST_F(PictureLoad, AOneRowPictureLoadsWithAnEmptyReducedCopy) {
+    const QString file = writeFile(QStringLiteral("row.jpg"), bombJpegHeader(65500, 1));
+    loadPicture(file);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.errors.empty());
+    EXPECT_EQ(Form1->Bitmap.size(), QSize(65500, 1));
+    EXPECT_TRUE(Form1->bitmap_klein.isNull());
+    EXPECT_TRUE(shown().isNull());
+    EXPECT_EQ(Form2->Image1->size(), QSize(65500, 1));
+    EXPECT_TRUE(Form1->load);
+    EXPECT_EQ(Form1->picture, file);
+    // Clicks are still measured; there is just nothing to draw on.
+    Form1->Seriesmeasurment();
+    click(10, 0);
+    click(40, 0);
+    EXPECT_EQ(Form2->measurement.animals[0].length, 30);
+    // "Full Size" shows the row itself, and back again.
+    Form1->Scale();
+    EXPECT_EQ(shown().size(), QSize(65500, 1));
+    Form1->Scale();
+    EXPECT_TRUE(shown().isNull());
+    EXPECT_TRUE(messages.errors.empty());
+}
 
 TEST_F(PictureLoad, AFailedFirstLoadLeavesTheProgramWithoutAPicture) {
     loadPicture(writeFile(QStringLiteral("notes.txt"), QByteArray("hello")));
@@ -203,6 +231,27 @@ TEST_F(PictureLoad, FromTheClipboardAPrivateCopyOfTheSameSizeAndDepth) {
     EXPECT_FALSE(Form2->measurement.new_);
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(messages.errors.empty());
+}
+
+// What another program puts on the clipboard claims to be a picture but does not decode.
+TEST_F(PictureLoad, AClipboardPictureThatCannotBeCopiedIsReportedAndLeavesAnEmptyBitmap) {
+    loadPicture(writeFile(QStringLiteral("first.jpg"), gradientJpeg(300, 200)));
+    const QImage klein = Form1->bitmap_klein, onScreen = shown();
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("application/x-qt-image"), QByteArray("\x89PNG broken"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
+
+    Form1->FromClipboard1Click();
+
+    EXPECT_EQ(messages.errors,
+              std::vector<QString>{QStringLiteral("Cannot copy the picture on the clipboard.")});
+    EXPECT_TRUE(Form1->Bitmap.isNull());
+    EXPECT_EQ(Form1->bitmap_klein, klein);
+    EXPECT_EQ(shown(), onScreen);
+    EXPECT_EQ(Form2->Image1->size(), QSize(300, 200));
+    EXPECT_TRUE(Form1->load);
+    EXPECT_TRUE(Form1->picture.endsWith(QStringLiteral("first.jpg")));
 }
 
 TEST_F(PictureLoad, TextOnTheClipboardChangesNothing) {

@@ -226,8 +226,8 @@ QByteArray undecodableJpeg() {
 }
 
 QByteArray bombJpegHeader(int width, int height, bool progressive) {
-    if (width < 1 || width > 65535 || height < 1 || height > 65535) {
-        throw std::invalid_argument("a JPEG header holds sizes from 1 to 65535");
+    if (width < 0 || width > 65535 || height < 0 || height > 65535) {
+        throw std::invalid_argument("a JPEG header holds sizes from 0 to 65535");
     }
     // A tiny picture with optimised Huffman tables keeps the header short; only its size changes.
     const QByteArray tiny =

@@ -30,10 +30,10 @@ QByteArray truncatedJpeg(const QByteArray& jpeg, double keepFraction);
 // rejects with "Invalid progressive parameters" when it reaches that scan.
 QByteArray undecodableJpeg();
 
-// A few hundred bytes: a valid grey-scale header claiming width x height (1..65535; libjpeg itself
-// refuses sides over 65500 when it reads the header), ending right after the first scan header,
-// with no scan data. `progressive` makes it the header of a progressive file, which libjpeg
-// decodes through a coefficient store of the whole picture (2 bytes a pixel here).
+// A few hundred bytes: a grey-scale header claiming width x height (0..65535; libjpeg itself
+// refuses a side of 0 or over 65500 when it reads the header), ending right after the first scan
+// header, with no scan data. `progressive` makes it the header of a progressive file, which
+// libjpeg decodes through a coefficient store of the whole picture (2 bytes a pixel here).
 QByteArray bombJpegHeader(int width, int height, bool progressive = false);
 
 // Writes `bytes` to `path`, replacing any file there; throws std::runtime_error on failure.
