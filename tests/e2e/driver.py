@@ -265,12 +265,13 @@ class Program:
         """What a window manager's close button does: asks the window to close."""
         send_delete_window(self.x.display, window)
 
-    def quit(self):
-        """Closes the main window the way a user does and waits for the program to end."""
+    def quit(self, timeout=15):
+        """Closes the main window the way a user does and waits up to `timeout` seconds for the
+        program to end."""
         if self.alive() and self.main:
             self.close_window(self.main)
             try:
-                self.process.wait(15)
+                self.process.wait(timeout)
             except subprocess.TimeoutExpired:
                 pass
         return self.process.poll()
