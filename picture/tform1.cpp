@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -47,6 +48,17 @@ QImage privateCopy(const QImage& image) {
     if (copy.constBits() == image.constBits())
         copy.detach();
     return copy;
+}
+
+// Whether the file at `path` can be read to its end at all: a regular file, no larger than the
+// memory free. A device (/dev/zero) never ends, opening a pipe waits for a writer, and reading a
+// file larger than the memory would take all of it before failing.
+bool isReadableWhole(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    const qint64 available = availableMemoryBytes();
+    return available < 0 || info.size() <= available;
 }
 
 }  // namespace
@@ -249,7 +261,7 @@ void TForm1::loadpicture() {
 
 void TForm1::loadPictureFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!isReadableWhole(path) || !file.open(QIODevice::ReadOnly)) {
         showMessage(kLoadFailed);
         return;
     }

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -173,6 +175,38 @@ TEST_F(PictureLoad, AOneRowPictureLoadsWithAnEmptyReducedCopy) {
     Form1->Scale();
     EXPECT_TRUE(shown().isNull());
     EXPECT_TRUE(messages.errors.empty());
+}
+
+// Files that are no picture and must not be read to their end: a device that never ends, a pipe
+// that no one writes to, and a file larger than all the memory there is (sparse: it takes no
+// disk). Each fails as a file that cannot be opened does, and nothing is read.
+TEST_F(PictureLoad, ADeviceAPipeOrAFileLargerThanMemoryIsRefusedUnread) {
+    const QString good = writeFile(QStringLiteral("good.jpg"), gradientJpeg(400, 300));
+    loadPicture(good);
+    ASSERT_TRUE(messages.messages.empty());
+    const QImage bitmap = Form1->Bitmap;
+
+    const QString pipe = path(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString huge = path(QStringLiteral("huge.jpg"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xFF\xD8\xFF", 3);
+        ASSERT_TRUE(f.resize(qint64(1) << 40));
+    }
+    for (const QString& file : {QStringLiteral("/dev/zero"), pipe, huge}) {
+        SCOPED_TRACE(file.toStdString());
+        messages.messages.clear();
+        Form2->measurement.mklick = 0;
+        loadPicture(file);
+        EXPECT_EQ(messages.messages, std::vector<QString>{kFailed});
+        EXPECT_TRUE(messages.errors.empty());
+        EXPECT_EQ(Form2->windowTitle(), file);
+        EXPECT_EQ(Form2->measurement.mklick, 1);
+        EXPECT_EQ(Form1->Bitmap, bitmap);
+        EXPECT_EQ(Form1->picture, good);
+    }
 }
 
 TEST_F(PictureLoad, AFailedFirstLoadLeavesTheProgramWithoutAPicture) {
