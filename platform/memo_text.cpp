@@ -1,6 +1,7 @@
 #include "memo_text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "atomic_file.h"
@@ -78,6 +79,11 @@ void MemoText::appendNormalised(QStringView text) {
 }
 
 void MemoText::loadFromFile(const QString& path) {
+    // Opening a pipe waits for a writer and a device is read without end: only what is a file or
+    // a folder (which QFile refuses with its own reason) is opened at all.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir())
+        throw fileOpenError(path, QStringLiteral("It is a device or a pipe, not a file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw fileOpenError(path, file.errorString());

@@ -28,8 +28,8 @@ public:
     TextEncoding encoding() const { return encoding_; }
 
     // Replaces the text with the file's, remembering its encoding. Throws fileOpenError naming
-    // the full path and the system's reason when it cannot be opened or read; text and encoding
-    // are then left as they were.
+    // the full path and the system's reason when it cannot be opened or read, or is a device or a
+    // pipe rather than a file; text and encoding are then left as they were.
     void loadFromFile(const QString& path);
     // Replaces the text with a file's bytes as loadFromFile decodes them (byte-order mark, else
     // ANSI), remembering the encoding found.

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
@@ -481,6 +483,27 @@ TEST_F(PresetsFolder, IsReportedWithItsFullPathAndTheProgramGoesOn) {
     EXPECT_TRUE(Form3->memo().text().isEmpty());
     click(5, 5);
     EXPECT_EQ(Form2->measurement.anzahl_klicks, 1);
+}
+
+// A pipe where the presets file should be: opening it would wait for a writer for good.
+class PresetsPipe : public AppFixture {
+protected:
+    std::optional<QByteArray> scannerFile() const override { return std::nullopt; }
+    void SetUp() override {
+        const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("scanner.txt")));
+        ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+        AppFixture::SetUp();
+    }
+};
+
+TEST_F(PresetsPipe, IsReportedAtOnceAndTheProgramGoesOn) {
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_EQ(messages.errors[0],
+              QStringLiteral("Cannot open file \"%1\". It is a device or a pipe, not a file.")
+                  .arg(path(QStringLiteral("scanner.txt"))));
+    EXPECT_TRUE(Form1->scanners.empty());
+    EXPECT_TRUE(Form3->memo().text().isEmpty());
+    EXPECT_TRUE(Form1->isVisible());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -251,14 +252,19 @@ TEST(MemoLoad, FailureNamesTheFullPathAndReasonAndChangesNothing) {
     ASSERT_TRUE(dir.isValid());
     writeFile(dir.filePath(u"u.txt"_s), bytes("\xFE\xFF\0x"sv));
     QDir(dir.path()).mkdir(u"folder"_s);
+    // A pipe no one writes to would block the open for good, a device would be read without end.
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath(u"pipe"_s)).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, dir.filePath(u"zero"_s)));
     WorkingDirectory cwd(dir.path());
 
     struct Case {
         QString path;
         QString reason;
     };
-    for (const Case& c : {Case{u"missing.txt"_s, u"No such file or directory"_s},
-                          Case{u"folder"_s, u"directory"_s}}) {
+    for (const Case& c :
+         {Case{u"missing.txt"_s, u"No such file or directory"_s}, Case{u"folder"_s, u"directory"_s},
+          Case{u"pipe"_s, u"It is a device or a pipe, not a file"_s},
+          Case{u"zero"_s, u"It is a device or a pipe, not a file"_s}}) {
         MemoText memo;
         memo.loadFromFile(u"u.txt"_s);
         try {
