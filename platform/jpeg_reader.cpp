@@ -27,6 +27,23 @@ void jumpOnFatalError(j_common_ptr cinfo) {
 // Warnings (damaged data that libjpeg repairs) and traces are nobody's business on stderr.
 void stayQuiet(j_common_ptr) {}
 
+// libjpeg asks its progress monitor before each row of input it takes in, and so at the start of
+// every scan: the place to stop a file with too many.
+struct ScanLimit {
+    jpeg_progress_mgr pub;
+    int maxScans;
+};
+
+void stopAfterTooManyScans(j_common_ptr cinfo) {
+    const auto* limit = reinterpret_cast<const ScanLimit*>(cinfo->progress);
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= limit->maxScans)
+        return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "The JPEG data has more than %d scans",
+                  limit->maxScans);
+    std::longjmp(err->jump, 1);
+}
+
 using RowFn = unsigned char* (*)(void* context, int y);
 
 bool isCmyk(const jpeg_decompress_struct* cinfo) {
@@ -114,6 +131,7 @@ struct JpegReader::State {
     int height = 0;
     JpegColor color = JpegColor::Rgb;
     long memoryLimit = 0;
+    ScanLimit scanLimit{};
     QString errorText;
 
     void fail() {
@@ -128,6 +146,8 @@ JpegReader::JpegReader(const QByteArray& data) : state_(std::make_unique<State>(
     state_->cinfo.err = jpeg_std_error(&state_->err.pub);
     state_->err.pub.error_exit = jumpOnFatalError;
     state_->err.pub.output_message = stayQuiet;
+    state_->scanLimit.pub.progress_monitor = stopAfterTooManyScans;
+    state_->scanLimit.maxScans = kMaxScans;
 }
 
 JpegReader::~JpegReader() {
@@ -197,6 +217,8 @@ bool JpegReader::decodeRgb(const std::function<unsigned char*(int y)>& rowAt) {
     }
     // One pass only: libjpeg's source is used up after it, whatever the outcome.
     s.stage = State::Stage::Decoded;
+    // Set only now: creating the decompressor clears the field.
+    s.cinfo.progress = &s.scanLimit.pub;
     if (!decodeGuarded(&s.cinfo, &s.err, s.memoryLimit, callRowFunction,
                        const_cast<void*>(static_cast<const void*>(&rowAt)))) {
         s.fail();

@@ -41,6 +41,11 @@ public:
     // libjpeg's message for the last failure, empty when nothing failed.
     QString errorText() const;
 
+    // The most scans decodeRgb takes from one file; one more fails the decode. Every scan costs a
+    // pass over the whole picture, data or none, so a file of a few bytes a scan could otherwise
+    // keep the decoder busy for hours; progressive files as encoders write them have about ten.
+    static constexpr int kMaxScans = 500;
+
 private:
     struct State;
     std::unique_ptr<State> state_;

@@ -144,6 +144,17 @@ TEST(JpegFixtures, BombHeaderOfASmallSizeDecodesAsTruncatedData) {
     EXPECT_GT(probe.warnings, 0);
 }
 
+TEST(JpegFixtures, ManyScansJpegHasAsManyScansAsAskedAndDecodes) {
+    const QByteArray jpeg = manyScansJpeg(40, 24, 30);
+    EXPECT_EQ(jpeg.count(QByteArray("\xFF\xDA", 2)), 30);
+    EXPECT_TRUE(jpeg.endsWith(QByteArray("\xFF\xD9", 2)));
+    EXPECT_LT(jpeg.size(), bombJpegHeader(40, 24, true).size() + 30 * 12);
+    const LibjpegProbe probe = probeJpeg(jpeg);
+    EXPECT_TRUE(probe.decoded) << probe.error;
+    EXPECT_EQ(probe.width, 40);
+    EXPECT_EQ(probe.height, 24);
+}
+
 TEST(JpegFixtures, LibjpegRefusesHeadersBeyondItsLargestSide) {
     const LibjpegProbe probe = probeJpeg(bombJpegHeader(65501, 10), false);
     EXPECT_FALSE(probe.headerRead);

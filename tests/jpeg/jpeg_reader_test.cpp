@@ -298,6 +298,24 @@ TEST(JpegReaderDecode, AMemoryLimitBelowTheCoefficientStoreFailsBeforeAnyRow) {
     EXPECT_EQ(decoded.asked(), topToBottom(1000));
 }
 
+// Each scan is a pass over the whole picture, so a few bytes a scan made a small file take
+// minutes; real progressive files have about ten.
+TEST(JpegReaderDecode, AFileOfMoreScansThanTheLimitFailsAtTheFirstScanTooMany) {
+    const QByteArray allowed = manyScansJpeg(64, 48, JpegReader::kMaxScans);
+    const QByteArray tooMany = manyScansJpeg(64, 48, JpegReader::kMaxScans + 1);
+    JpegReader atTheLimit(allowed);
+    RowSink decoded(64, 48, 0);
+    EXPECT_TRUE(atTheLimit.decodeRgb(decoded.rowAt())) << atTheLimit.errorText().toStdString();
+    EXPECT_EQ(decoded.asked(), topToBottom(48));
+
+    JpegReader overTheLimit(tooMany);
+    RowSink refused(64, 48, 0);
+    EXPECT_FALSE(overTheLimit.decodeRgb(refused.rowAt()));
+    EXPECT_EQ(overTheLimit.errorText(),
+              QStringLiteral("The JPEG data has more than %1 scans").arg(JpegReader::kMaxScans));
+    EXPECT_TRUE(refused.asked().empty());
+}
+
 TEST(JpegReaderDecode, ReadsTheHeaderItselfWhenAskedToDecodeFirst) {
     const QByteArray jpeg = encodeRgbJpeg(8, 4, gradient);
     JpegReader reader(jpeg);

@@ -249,6 +249,16 @@ QByteArray bombJpegHeader(int width, int height, bool progressive) {
     return bomb;
 }
 
+QByteArray manyScansJpeg(int width, int height, int scans) {
+    const QByteArray header = bombJpegHeader(width, height, true);
+    // The header ends with its first scan header, which is all of the file after its SOS marker.
+    const QByteArray scan = header.mid(header.lastIndexOf(QByteArray("\xFF\xDA", 2)));
+    QByteArray jpeg = header;
+    for (int i = 1; i < scans; ++i)
+        jpeg += scan;
+    return jpeg + QByteArray("\xFF\xD9", 2);
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

@@ -36,5 +36,10 @@ QByteArray undecodableJpeg();
 // libjpeg decodes through a coefficient store of the whole picture (2 bytes a pixel here).
 QByteArray bombJpegHeader(int width, int height, bool progressive = false);
 
+// The progressive header of bombJpegHeader(width, height, true) followed by its first scan header
+// `scans` times over and an end marker: a file of about 10 bytes a scan in which libjpeg passes
+// over the whole picture once for every scan, although no scan holds any data.
+QByteArray manyScansJpeg(int width, int height, int scans);
+
 // Writes `bytes` to `path`, replacing any file there; throws std::runtime_error on failure.
 void writeFile(const QString& path, const QByteArray& bytes);
