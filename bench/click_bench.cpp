@@ -2,10 +2,9 @@
 // and huge displayed pictures; and the first click after "Full Size".
 
 #include <QPoint>
-#include <QSize>
 #include <algorithm>
 #include <exception>
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "bench_support.h"
@@ -15,8 +14,9 @@
 
 namespace {
 
-// A new series every so many clicks keeps the table at the size a user's table has.
-constexpr int kClicksPerSeries = 400;
+// Each round starts a new series, so the table stays at the size a user's table has.
+constexpr int kRounds = 4;
+constexpr int kClicksPerRound = 200;
 
 // Pairs of clicks inside the part of the picture the image window shows, the same sequence on
 // every picture: a start, then an end about 200 pixels away.
@@ -49,42 +49,65 @@ void toggleFullSize() {
     ProgramSession::settle();
 }
 
-// The steady state: the displayed picture already holds marks of its own.
-void seriesClick(benchmark::State& state, const ScanInput* input, bool fullSizeView) {
+struct ClickTimes {
+    std::vector<double> starts;  // a pair's first click: its cross-hair
+    std::vector<double> ends;    // the second: cross-hair, line, number, record, table row
+};
+
+// `count` clicks in series mode on the picture on display, timed one by one, after two untimed
+// ones: the steady state, in which the displayed picture already holds marks of its own.
+void timeSeriesClicks(int count, ClickTimes& times) {
+    Form1->Seriesmeasurment();
+    ProgramSession::settle();
+    int pair = 0;
+    for (int i = 0; i < count + 2; ++i) {
+        const bool start = nextClickStartsPair();
+        if (start)
+            ++pair;
+        const QPoint at = clickPoint(pair, start);
+        const double seconds = timed([&] { clickAndRepaint(at); });
+        if (i >= 2)
+            (start ? times.starts : times.ends).push_back(seconds);
+    }
+}
+
+void reportClicks(benchmark::State& state, const char* name, const ClickTimes& times) {
+    const std::string prefix(name);
+    const double start = median(times.starts) * 1e3;
+    const double end = median(times.ends) * 1e3;
+    state.counters[prefix + "_start_p50_ms"] = start;
+    state.counters[prefix + "_end_p50_ms"] = end;
+    state.counters[prefix + "_p50_ms"] = (start + end) / 2;
+}
+
+// Clicks on the 1024 x 768 picture in the full-size view, on the 139 Mpx one in the full-size
+// view and in the reduced view, round after round in turn: other work on the machine comes and
+// goes within seconds, and only clicks timed in alternation compare the pictures fairly.
+void seriesClicks(benchmark::State& state) {
     try {
-        ProgramSession& session = programWith(*input);
-        if (fullSizeView)
-            toggleFullSize();
-        Form1->Seriesmeasurment();
-        int clicks = 0;
-        int pair = 0;
-        const auto nextClick = [&] {
-            const bool start = nextClickStartsPair();
-            if (start)
-                ++pair;
-            return std::pair(start, clickPoint(pair, start));
-        };
-        for (int i = 0; i < 2; ++i)
-            clickAndRepaint(nextClick().second);
-        std::vector<double> starts, ends;
+        const ScanInput& small = scanInput("1024x768");
+        const ScanInput& huge = scanInput("A4_1200dpi_9921x14031");
+        ClickTimes smallFull, hugeFull, hugeReduced;
         for (auto _ : state) {
-            if (++clicks % kClicksPerSeries == 0) {
-                Form1->Seriesmeasurment();
-                ProgramSession::settle();
+            for (int round = 0; round < kRounds; ++round) {
+                programWith(small);
+                toggleFullSize();
+                timeSeriesClicks(kClicksPerRound, smallFull);
+                programWith(huge);
+                toggleFullSize();
+                timeSeriesClicks(kClicksPerRound, hugeFull);
+                toggleFullSize();
+                timeSeriesClicks(kClicksPerRound, hugeReduced);
             }
-            const auto [start, at] = nextClick();
-            std::vector<double>& kind = start ? starts : ends;
-            kind.push_back(timed([&] { clickAndRepaint(at); }));
-            state.SetIterationTime(kind.back());
         }
-        // Other processes on the machine lengthen some clicks a lot: medians of single clicks,
-        // each kind apart, are what compares pictures.
-        state.counters["start_p50_ms"] = median(starts) * 1e3;
-        state.counters["end_p50_ms"] = median(ends) * 1e3;
-        state.counters["p50_ms"] = (median(starts) + median(ends)) / 2 * 1e3;
-        const QSize shown = fullSizeView ? Form1->Bitmap.size() : Form1->bitmap_klein.size();
-        state.counters["shown_Mpx"] = shown.width() * static_cast<double>(shown.height()) / 1e6;
-        session.expectNoMessages("a click");
+        program().expectNoMessages("a click");
+        reportClicks(state, "small_full", smallFull);
+        reportClicks(state, "huge_full", hugeFull);
+        reportClicks(state, "huge_reduced", hugeReduced);
+        state.counters["huge_full_vs_small_full"] =
+            state.counters["huge_full_p50_ms"] / state.counters["small_full_p50_ms"];
+        state.counters["huge_reduced_vs_small_full"] =
+            state.counters["huge_reduced_p50_ms"] / state.counters["small_full_p50_ms"];
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -113,17 +136,13 @@ void firstClickAfterFullSize(benchmark::State& state, const ScanInput* input) {
 }  // namespace
 
 void registerClickBenchmarks() {
+    benchmark::RegisterBenchmark("Click/Series/Alternating", seriesClicks)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
     const ScanInput& small = scanInput("1024x768");
     const ScanInput& huge = scanInput("A4_1200dpi_9921x14031");
-    setRunLength(benchmark::RegisterBenchmark("Click/Series/FullSizeView/1024x768", seriesClick,
-                                              &small, true)
-                     ->UseManualTime());
-    setRunLength(benchmark::RegisterBenchmark("Click/Series/ReducedView/A4_1200dpi_9921x14031",
-                                              seriesClick, &huge, false)
-                     ->UseManualTime());
-    setRunLength(benchmark::RegisterBenchmark("Click/Series/FullSizeView/A4_1200dpi_9921x14031",
-                                              seriesClick, &huge, true)
-                     ->UseManualTime());
     for (const ScanInput* input : {&small, &huge}) {
         setRunLength(
             benchmark::RegisterBenchmark(benchName("Click/FirstAfterFullSize", *input).c_str(),

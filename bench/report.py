@@ -88,8 +88,9 @@ def main():
     out.append("")
     out.extend(machine(context))
     out.append("")
-    out.append("Medians of 5 repetitions; the ratio to the floor is the median of the ratios "
-               "measured pairwise, load and bare decode alternating in one loop.")
+    out.append("Medians of 5 repetitions. The ratio to the floor is the median of ratios "
+               "measured pairwise, load\nand bare decode alternating in one loop; the clicks on "
+               "the three displayed pictures alternate in\nthe same way, round after round.")
     out.append("")
 
     out.append("| Picture | Floor: bare decode into a full buffer | Bare decode into one row "
@@ -113,21 +114,20 @@ def main():
             f"| {fmt_ms(ms(to_reduced))} |")
     out.append("")
 
-    clicks = [(f, n) for (f, n) in runs if f.startswith("Click/Series/")]
+    clicks = runs.get(("Click/Series", "Alternating"))
     if clicks:
-        base = runs.get(("Click/Series/FullSizeView", "1024x768"))
-        out.append("| One click in series mode, with its repaint | Displayed | Mean per click "
+        out.append("| One click in series mode, with its repaint | Displayed "
                    "| Median, pair's first click | Median, pair's second click "
-                   "| Per click (medians) | vs 1024x768 |")
-        out.append("|---|---:|---:|---:|---:|---:|---:|")
-        for key in sorted(clicks, key=lambda k: (runs[k]["shown_Mpx"], k[0])):
-            r = runs[key]
-            view = key[0].split("/")[-1]
-            ratio = r["p50_ms"] / base["p50_ms"] if base else float("nan")
+                   "| Per click (mean of the two) | vs 1024x768 |")
+        out.append("|---|---:|---:|---:|---:|---:|")
+        for key, label, mpx in [("small_full", "Full-size view of 1024x768", 0.79),
+                                ("huge_reduced", "Reduced view of the 139 Mpx picture", 0.30),
+                                ("huge_full", "Full-size view of the 139 Mpx picture", 139.2)]:
+            ratio = clicks.get(f"{key}_vs_small_full", 1.0)
             out.append(
-                f"| {view} of {key[1]} | {r['shown_Mpx']:.2f} Mpx | {fmt_ms(ms(r))} "
-                f"| {fmt_ms(r['start_p50_ms'])} | {fmt_ms(r['end_p50_ms'])} "
-                f"| {fmt_ms(r['p50_ms'])} | {ratio:.2f} x |")
+                f"| {label} | {mpx:.2f} Mpx | {fmt_ms(clicks[f'{key}_start_p50_ms'])} "
+                f"| {fmt_ms(clicks[f'{key}_end_p50_ms'])} | {fmt_ms(clicks[f'{key}_p50_ms'])} "
+                f"| {ratio:.2f} x |")
         out.append("")
 
     firsts = [(f, n) for (f, n) in runs if f == "Click/FirstAfterFullSize"]
