@@ -7,23 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include <jpeglib.h>
+#include "libjpeg_errors.h"
 
 namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jumpOnFatalError(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-void stayQuiet(j_common_ptr) {}
 
 struct DecodeJob {
     const std::vector<unsigned char>* bytes;
@@ -55,7 +41,7 @@ void decode(j_decompress_ptr cinfo, const DecodeJob* job) {
     jpeg_finish_decompress(cinfo);
 }
 
-bool decodeGuarded(j_decompress_ptr cinfo, ErrorManager* err, const DecodeJob* job) {
+bool decodeGuarded(j_decompress_ptr cinfo, libjpeg::ErrorManager* err, const DecodeJob* job) {
     if (setjmp(err->jump))
         return false;
     decode(cinfo, job);
@@ -77,10 +63,8 @@ BareDecodeResult bareDecode(const QString& path, bool fullBuffer) {
     BareDecodeResult result;
     std::unique_ptr<unsigned char[]> pixels;
     jpeg_decompress_struct cinfo{};
-    ErrorManager err{};
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = jumpOnFatalError;
-    err.pub.output_message = stayQuiet;
+    libjpeg::ErrorManager err{};
+    cinfo.err = libjpeg::jumpingErrors(err);
     jpeg_create_decompress(&cinfo);
     const DecodeJob job{&bytes, fullBuffer, &result, &pixels};
     const bool ok = decodeGuarded(&cinfo, &err, &job);

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include <jpeglib.h>
+#include "libjpeg_errors.h"
 
 namespace {
 
@@ -184,18 +184,6 @@ private:
     std::vector<Specimen> specimens_;
 };
 
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jumpOnFatalError(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
 struct EncodeJob {
     const ScanInput* input;
     SheetPainter* painter;
@@ -230,7 +218,7 @@ void compress(j_compress_ptr cinfo, const EncodeJob* job) {
     jpeg_finish_compress(cinfo);
 }
 
-bool compressGuarded(j_compress_ptr cinfo, ErrorManager* err, const EncodeJob* job) {
+bool compressGuarded(j_compress_ptr cinfo, libjpeg::ErrorManager* err, const EncodeJob* job) {
     if (setjmp(err->jump))
         return false;
     compress(cinfo, job);
@@ -247,9 +235,8 @@ void encodeSheet(const ScanInput& input, const QString& path) {
         throw std::runtime_error("cannot write " + partial.toStdString());
 
     jpeg_compress_struct cinfo{};
-    ErrorManager err{};
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = jumpOnFatalError;
+    libjpeg::ErrorManager err{};
+    cinfo.err = libjpeg::jumpingErrors(err);
     jpeg_create_compress(&cinfo);
     const EncodeJob job{&input, &painter, rgb.data(), grey.data(), out};
     const bool ok = compressGuarded(&cinfo, &err, &job);

@@ -105,9 +105,11 @@ QString formatGeneral(double value, const QString& decimalSeparator) {
     int exponent = 0;
     const char* e = p + 1;
     const bool negativeExponent = e != end && *e == '-';
-    if (e != end && (*e == '-' || *e == '+')) ++e;
+    if (e != end && (*e == '-' || *e == '+'))
+        ++e;
     std::from_chars(e, end, exponent);
-    if (negativeExponent) exponent = -exponent;
+    if (negativeExponent)
+        exponent = -exponent;
     while (digits.size() > 1 && digits.endsWith(u'0'))
         digits.chop(1);
 

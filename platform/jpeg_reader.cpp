@@ -5,27 +5,9 @@
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
 
-#include <jpeglib.h>
+#include "libjpeg_errors.h"
 
 namespace {
-
-// libjpeg reports a fatal error through error_exit, which must not return. We jump back into the
-// function that called libjpeg: a C++ exception must never unwind through libjpeg's C frames.
-// The functions that call setjmp hold no locals of their own, so nothing is skipped by the jump.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jumpOnFatalError(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-// Warnings (damaged data that libjpeg repairs) and traces are nobody's business on stderr.
-void stayQuiet(j_common_ptr) {}
 
 // libjpeg asks its progress monitor before each row of input it takes in, and so at the start of
 // every scan: the place to stop a file with too many.
@@ -38,7 +20,7 @@ void stopAfterTooManyScans(j_common_ptr cinfo) {
     const auto* limit = reinterpret_cast<const ScanLimit*>(cinfo->progress);
     if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= limit->maxScans)
         return;
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    auto* err = reinterpret_cast<libjpeg::ErrorManager*>(cinfo->err);
     std::snprintf(err->message, sizeof err->message, "The JPEG data has more than %d scans",
                   limit->maxScans);
     std::longjmp(err->jump, 1);
@@ -61,7 +43,7 @@ void cmykToRgb(const JSAMPLE* cmyk, unsigned char* rgb, JDIMENSION width) {
 
 // The whole decode. It may be left at any libjpeg call by the error jump, so it keeps only
 // trivially destructible locals.
-bool decodeRows(j_decompress_ptr cinfo, ErrorManager* err, long memoryLimit, RowFn rowAt,
+bool decodeRows(j_decompress_ptr cinfo, libjpeg::ErrorManager* err, long memoryLimit, RowFn rowAt,
                 void* context) {
     // libjpeg's memory manager weighs its large buffers against this when decompression starts;
     // without a backing store, more than that is a fatal error rather than an allocation.
@@ -94,8 +76,8 @@ bool decodeRows(j_decompress_ptr cinfo, ErrorManager* err, long memoryLimit, Row
     return true;
 }
 
-bool readHeaderGuarded(j_decompress_ptr cinfo, ErrorManager* err, const unsigned char* bytes,
-                       unsigned long size) {
+bool readHeaderGuarded(j_decompress_ptr cinfo, libjpeg::ErrorManager* err,
+                       const unsigned char* bytes, unsigned long size) {
     if (setjmp(err->jump)) {
         return false;
     }
@@ -104,8 +86,8 @@ bool readHeaderGuarded(j_decompress_ptr cinfo, ErrorManager* err, const unsigned
     return jpeg_read_header(cinfo, TRUE) == JPEG_HEADER_OK;
 }
 
-bool decodeGuarded(j_decompress_ptr cinfo, ErrorManager* err, long memoryLimit, RowFn rowAt,
-                   void* context) {
+bool decodeGuarded(j_decompress_ptr cinfo, libjpeg::ErrorManager* err, long memoryLimit,
+                   RowFn rowAt, void* context) {
     if (setjmp(err->jump)) {
         return false;
     }
@@ -124,7 +106,7 @@ struct JpegReader::State {
     const unsigned char* bytes;
     unsigned long size;
     jpeg_decompress_struct cinfo{};
-    ErrorManager err{};
+    libjpeg::ErrorManager err{};
     bool created = false;
     Stage stage = Stage::Fresh;
     int width = 0;
@@ -143,9 +125,7 @@ struct JpegReader::State {
 JpegReader::JpegReader(const QByteArray& data) : state_(std::make_unique<State>()) {
     state_->bytes = reinterpret_cast<const unsigned char*>(data.constData());
     state_->size = static_cast<unsigned long>(data.size());
-    state_->cinfo.err = jpeg_std_error(&state_->err.pub);
-    state_->err.pub.error_exit = jumpOnFatalError;
-    state_->err.pub.output_message = stayQuiet;
+    state_->cinfo.err = libjpeg::jumpingErrors(state_->err);
     state_->scanLimit.pub.progress_monitor = stopAfterTooManyScans;
     state_->scanLimit.maxScans = kMaxScans;
 }

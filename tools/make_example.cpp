@@ -15,7 +15,7 @@
 #include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
 #include <cstdlib>
 
-#include <jpeglib.h>
+#include "libjpeg_errors.h"
 
 namespace {
 
@@ -118,20 +118,8 @@ void drawAnimals(QPainter& p) {
     drawCopepod(p, {480, 1180}, 9 * mm, 160);
 }
 
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jumpOnFatalError(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
 // Left by the error jump at any libjpeg call, so no locals that need destroying.
-bool compressGuarded(j_compress_ptr cinfo, ErrorManager* err, const QImage* rgb,
+bool compressGuarded(j_compress_ptr cinfo, libjpeg::ErrorManager* err, const QImage* rgb,
                      unsigned char** out, unsigned long* size) {
     if (setjmp(err->jump)) {
         return false;
@@ -157,9 +145,8 @@ bool compressGuarded(j_compress_ptr cinfo, ErrorManager* err, const QImage* rgb,
 
 QByteArray encodeJpeg(const QImage& rgb888) {
     jpeg_compress_struct cinfo{};
-    ErrorManager err{};
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = jumpOnFatalError;
+    libjpeg::ErrorManager err{};
+    cinfo.err = libjpeg::jumpingErrors(err);
     unsigned char* out = nullptr;
     unsigned long size = 0;
     const bool ok = compressGuarded(&cinfo, &err, &rgb888, &out, &size);

@@ -33,6 +33,16 @@ def wait_for(condition, what, timeout=20.0, interval=0.05):
         time.sleep(interval)
 
 
+def end_process(process):
+    """Asks a running process to end, and kills it if it has not within 10 s."""
+    process.terminate()
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 class XServer:
     """An Xvfb of our own, 1700 x 1000, no window manager: windows land where the program puts them.
     Xvfb picks a free display number itself (-displayfd), so parallel runs never share one."""
@@ -82,12 +92,7 @@ class XServer:
 
     def stop(self):
         if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            end_process(self.process)
         self.process = None
 
 
@@ -278,12 +283,7 @@ class Program:
 
     def stop(self):
         if self.alive():
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            end_process(self.process)
         self.log.close()
         self.x.stop()
         shutil.rmtree(self.dir, ignore_errors=True)

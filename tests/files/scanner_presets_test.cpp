@@ -12,6 +12,7 @@
 #include "error.h"
 #include "printers.h"
 #include "scanner_presets.h"
+#include "test_files.h"
 
 using namespace std::string_view_literals;
 using namespace Qt::StringLiterals;
@@ -21,16 +22,6 @@ void PrintTo(const TScanner& s, std::ostream* os) {
 }
 
 namespace {
-
-QByteArray bytes(std::string_view b) {
-    return QByteArray(b.data(), static_cast<qsizetype>(b.size()));
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << f.errorString().toStdString();
-    ASSERT_EQ(f.write(content), content.size());
-}
 
 // What reading a presets file did to the program's three holders of it.
 struct ReadResult {

@@ -16,13 +16,9 @@
 #include "file_size_limit.h"
 #include "jpeg_fixtures.h"
 #include "locale_facts.h"
+#include "test_files.h"
 
 namespace {
-
-QByteArray readAll(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray today() {
     return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
@@ -158,7 +154,7 @@ protected:
         const QString file = path(QStringLiteral("measurement.csv"));
         dialogs.answer(file);
         Form1->SaveMeasurement1Click();
-        return readAll(file);
+        return readFile(file);
     }
     void series(std::initializer_list<int> lengths) {
         int y = 0;
@@ -248,7 +244,7 @@ TEST_F(Export, AFailedWriteIsReportedAndKeepsThePaneAndTheOldFile) {
     ASSERT_EQ(messages.errors.size(), 1u);
     EXPECT_TRUE(
         messages.errors[0].startsWith(QStringLiteral("Cannot create file \"%1\"").arg(file)));
-    EXPECT_EQ(readAll(file), "old");
+    EXPECT_EQ(readFile(file), "old");
     EXPECT_EQ(Form3->memo().lineCount(), 4 + 200);
 
     dialogs.answer(path(QStringLiteral("missing/dir/x.csv")));

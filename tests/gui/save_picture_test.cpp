@@ -10,13 +10,9 @@
 #include "file_size_limit.h"
 #include "image_control.h"
 #include "jpeg_fixtures.h"
+#include "test_files.h"
 
 namespace {
-
-QByteArray readAll(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // `text` stamped at (5, 5) on a white 32-bit picture by a surface of its own.
 QImage stampAlone(const QString& text, QSize size) {
@@ -76,7 +72,7 @@ TEST_F(SavePicture, TheReducedViewIsSavedIn32BitsWithItsMarksAndTheStamp) {
     clicks(12);
     const QString file = save(QStringLiteral("marked.bmp"));
     EXPECT_TRUE(messages.errors.empty());
-    const BmpProbe bmp{readAll(file)};
+    const BmpProbe bmp{readFile(file)};
     ASSERT_EQ(bmp.magic(), "BM");
     EXPECT_EQ(bmp.bitsPerPixel(), 32);
     EXPECT_EQ(bmp.width(), 1000);
@@ -95,7 +91,7 @@ TEST_F(SavePicture, TheReducedViewIsSavedIn32BitsWithItsMarksAndTheStamp) {
 TEST_F(SavePicture, TheFullSizeViewIsSavedIn24Bits) {
     Form1->Scale();
     clicks(2);
-    const BmpProbe bmp{readAll(save(QStringLiteral("full.bmp")))};
+    const BmpProbe bmp{readFile(save(QStringLiteral("full.bmp")))};
     EXPECT_EQ(bmp.bitsPerPixel(), 24);
     EXPECT_EQ(bmp.width(), 2000);
     EXPECT_EQ(bmp.height(), 1300);
@@ -109,7 +105,7 @@ TEST_F(SavePicture, AClipboardPictureIsSavedIn32Bits) {
     Form1->Bitmap = picture;
     Form2->Image1->setAutoSize(true);
     Form2->showPicture(Form1->Bitmap);
-    const BmpProbe bmp{readAll(save(QStringLiteral("clip.bmp")))};
+    const BmpProbe bmp{readFile(save(QStringLiteral("clip.bmp")))};
     EXPECT_EQ(bmp.bitsPerPixel(), 32);
     EXPECT_EQ(bmp.rgb(399, 299), 0x010203u);
 }
@@ -121,7 +117,7 @@ TEST_F(SavePicture, ALaterShorterStampLeavesTheEarlierDigitsBesideIt) {
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("never.bmp"))));
     Form1->Counting1Click();
     clicks(3);
-    const BmpProbe bmp{readAll(save(QStringLiteral("twice.bmp")))};
+    const BmpProbe bmp{readFile(save(QStringLiteral("twice.bmp")))};
 
     const QSize size(1000, 650);
     const QImage three = stampAlone(QStringLiteral("3"), size);
@@ -141,7 +137,7 @@ TEST_F(SavePicture, AnyExtensionGetsABitmapAndAnExistingFileIsReplaced) {
     const QString file = path(QStringLiteral("photo.jpg"));
     ::writeFile(file, QByteArray("old content"));
     save(QStringLiteral("photo.jpg"));
-    const QByteArray bytes = readAll(file);
+    const QByteArray bytes = readFile(file);
     EXPECT_EQ(bytes.left(2), "BM");
     EXPECT_EQ(BmpProbe{bytes}.fileSize(), quint32(bytes.size()));
 }
@@ -156,7 +152,7 @@ TEST_F(SavePicture, AFailedWriteIsReportedAndLeavesTheOldFile) {
     }
     ASSERT_EQ(messages.errors.size(), 1u);
     EXPECT_TRUE(messages.errors[0].contains(file)) << messages.errors[0].toStdString();
-    EXPECT_EQ(readAll(file), "previous picture");
+    EXPECT_EQ(readFile(file), "previous picture");
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("keep*")}, QDir::Files).size(), 1);
 }
 

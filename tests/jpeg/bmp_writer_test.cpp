@@ -12,6 +12,7 @@
 #include "bmp_writer.h"
 #include "error.h"
 #include "printers.h"
+#include "test_files.h"
 
 namespace {
 
@@ -48,11 +49,6 @@ struct Picture {
 
 quint32 pattern(int x, int y) {
     return 0xff000000u | quint32(x * 17) << 16 | quint32(y * 29) << 8 | 0x5a;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 struct HeaderCase {
@@ -160,7 +156,7 @@ protected:
 TEST_F(BmpWriterFile, WritesWhatEncodeGivesWhateverTheExtension) {
     const QString target = path(QStringLiteral("marked.jpg"));
     writeBmpFile(target, picture_.source());
-    EXPECT_EQ(readAll(target), encodeBmp(picture_.source()));
+    EXPECT_EQ(readFile(target), encodeBmp(picture_.source()));
 }
 
 TEST_F(BmpWriterFile, ReplacesALongerExistingFileEntirely) {
@@ -171,7 +167,7 @@ TEST_F(BmpWriterFile, ReplacesALongerExistingFileEntirely) {
         old.write(QByteArray(10000, 'x'));
     }
     writeBmpFile(target, picture_.source());
-    EXPECT_EQ(readAll(target), encodeBmp(picture_.source()));
+    EXPECT_EQ(readFile(target), encodeBmp(picture_.source()));
     EXPECT_EQ(entries(), QStringList{QStringLiteral("marked.bmp")});
 }
 
@@ -208,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, BmpWriterFailure,
 TEST_F(BmpWriterFile, FailureHalfwayLeavesThePreviousFileUntouched) {
     const QString target = path(QStringLiteral("marked.bmp"));
     writeBmpFile(target, picture_.source());
-    const QByteArray before = readAll(target);
+    const QByteArray before = readFile(target);
 
     const Picture other(300, 300, BmpPixels::Xrgb32, pattern);
     BmpSource failing = other.source();
@@ -220,14 +216,14 @@ TEST_F(BmpWriterFile, FailureHalfwayLeavesThePreviousFileUntouched) {
         return other.source().row(y);
     };
     EXPECT_THROW(writeBmpFile(target, failing), std::runtime_error);
-    EXPECT_EQ(readAll(target), before);
+    EXPECT_EQ(readFile(target), before);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("marked.bmp")});
 }
 
 TEST_F(BmpWriterFile, RefusesABitmapOverFourGibibytesBeforeWriting) {
     const QString target = path(QStringLiteral("marked.bmp"));
     writeBmpFile(target, picture_.source());
-    const QByteArray before = readAll(target);
+    const QByteArray before = readFile(target);
 
     bool asked = false;
     // 32768 x 32768 at 4 bytes is exactly 4 GiB of pixels, one header too many.
@@ -243,7 +239,7 @@ TEST_F(BmpWriterFile, RefusesABitmapOverFourGibibytesBeforeWriting) {
     }
     EXPECT_THROW(encodeBmp(huge), Error);
     EXPECT_FALSE(asked);
-    EXPECT_EQ(readAll(target), before);
+    EXPECT_EQ(readFile(target), before);
 }
 
 TEST(BmpWriterSize, RefusesNegativeSizes) {

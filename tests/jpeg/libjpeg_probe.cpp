@@ -2,21 +2,9 @@
 
 #include <csetjmp>
 
+#include "libjpeg_errors.h"
+
 namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jumpOnFatalError(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-void stayQuiet(j_common_ptr) {}
 
 // Left by the error jump at any libjpeg call: trivially destructible locals only. The pixel
 // buffer is sized by the caller's `grow` before any row is read.
@@ -48,8 +36,8 @@ void run(j_decompress_ptr cinfo, LibjpegProbe* probe, bool decode, J_COLOR_SPACE
     probe->decoded = true;
 }
 
-bool guarded(j_decompress_ptr cinfo, ErrorManager* err, const QByteArray* jpeg, LibjpegProbe* probe,
-             bool decode, J_COLOR_SPACE output,
+bool guarded(j_decompress_ptr cinfo, libjpeg::ErrorManager* err, const QByteArray* jpeg,
+             LibjpegProbe* probe, bool decode, J_COLOR_SPACE output,
              unsigned char* (*grow)(LibjpegProbe*, std::size_t)) {
     if (setjmp(err->jump)) {
         return false;
@@ -71,10 +59,8 @@ unsigned char* growPixels(LibjpegProbe* probe, std::size_t bytes) {
 LibjpegProbe probeJpeg(const QByteArray& jpeg, bool decode, J_COLOR_SPACE output) {
     LibjpegProbe probe;
     jpeg_decompress_struct cinfo{};
-    ErrorManager err{};
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = jumpOnFatalError;
-    err.pub.output_message = stayQuiet;
+    libjpeg::ErrorManager err{};
+    cinfo.err = libjpeg::jumpingErrors(err);
     if (!guarded(&cinfo, &err, &jpeg, &probe, decode, output, growPixels)) {
         probe.error = err.message;
     }

@@ -8,13 +8,9 @@
 #include "error.h"
 #include "file_size_limit.h"
 #include "printers.h"
+#include "test_files.h"
 
 namespace {
-
-QByteArray readAll(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray pattern(qint64 size) {
     QByteArray bytes(size, '\0');
@@ -47,7 +43,7 @@ protected:
 TEST_P(AtomicFileTest, ReplacesTheFileWithExactlyTheBytes) {
     const QByteArray bytes = pattern(GetParam());
     writeInPieces(bytes);
-    EXPECT_EQ(readAll(target), bytes);
+    EXPECT_EQ(readFile(target), bytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
@@ -64,7 +60,7 @@ TEST_P(AtomicFileTest, AShortWriteFailsAndLeavesThePreviousFile) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("File too large")))
             << e.message().toStdString();
     }
-    EXPECT_EQ(readAll(target), "previous");
+    EXPECT_EQ(readFile(target), "previous");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 

@@ -9,25 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
+#include "libjpeg_errors.h"
 
 namespace {
-
-// libjpeg's fatal errors jump back to compressGuarded (see jumpOnFatalError); the default handler
-// would exit() the test program.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jumpOnFatalError(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-void stayQuiet(j_common_ptr) {}
 
 using RowFill = std::function<void(int y, unsigned char* row)>;
 
@@ -68,7 +52,7 @@ void compress(j_compress_ptr cinfo, const EncodeJob* job, unsigned char** out,
     jpeg_finish_compress(cinfo);
 }
 
-bool compressGuarded(j_compress_ptr cinfo, ErrorManager* err, const EncodeJob* job,
+bool compressGuarded(j_compress_ptr cinfo, libjpeg::ErrorManager* err, const EncodeJob* job,
                      unsigned char** out, unsigned long* size) {
     if (setjmp(err->jump)) {
         return false;
@@ -87,10 +71,8 @@ QByteArray encode(EncodeJob job, const RowFill& fill) {
     job.row = row.data();
 
     jpeg_compress_struct cinfo{};
-    ErrorManager err{};
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = jumpOnFatalError;
-    err.pub.output_message = stayQuiet;
+    libjpeg::ErrorManager err{};
+    cinfo.err = libjpeg::jumpingErrors(err);
     unsigned char* out = nullptr;
     unsigned long size = 0;
     const bool ok = compressGuarded(&cinfo, &err, &job, &out, &size);
@@ -257,13 +239,4 @@ QByteArray manyScansJpeg(int width, int height, int scans) {
     for (int i = 1; i < scans; ++i)
         jpeg += scan;
     return jpeg + QByteArray("\xFF\xD9", 2);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
-        throw std::runtime_error("cannot write " + path.toStdString() + ": " +
-                                 file.errorString().toStdString());
-    }
 }

@@ -7,6 +7,8 @@
 #include <QtGlobal>
 #include <functional>
 
+#include "test_files.h"
+
 // Width x height, pixel (x, y) from `pixel` as 0xRRGGBB, stored as YCbCr (baseline, or progressive
 // with libjpeg's standard scan script).
 QByteArray encodeRgbJpeg(int width, int height, const std::function<quint32(int x, int y)>& pixel,
@@ -40,6 +42,3 @@ QByteArray bombJpegHeader(int width, int height, bool progressive = false);
 // `scans` times over and an end marker: a file of about 10 bytes a scan in which libjpeg passes
 // over the whole picture once for every scan, although no scan holds any data.
 QByteArray manyScansJpeg(int width, int height, int scans);
-
-// Writes `bytes` to `path`, replacing any file there; throws std::runtime_error on failure.
-void writeFile(const QString& path, const QByteArray& bytes);

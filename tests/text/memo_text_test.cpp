@@ -12,28 +12,12 @@
 #include "file_size_limit.h"
 #include "memo_text.h"
 #include "printers.h"
+#include "test_files.h"
 
 using namespace std::string_view_literals;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray bytes(std::string_view b) {
-    return QByteArray(b.data(), static_cast<qsizetype>(b.size()));
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << f.errorString().toStdString();
-    ASSERT_EQ(f.write(content), content.size());
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
 
 std::vector<QString> allLines(const MemoText& memo) {
     std::vector<QString> lines;

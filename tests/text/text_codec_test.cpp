@@ -3,16 +3,13 @@
 #include <string_view>
 
 #include "printers.h"
+#include "test_files.h"
 #include "text_codec.h"
 
 using namespace std::string_view_literals;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray bytes(std::string_view b) {
-    return QByteArray(b.data(), static_cast<qsizetype>(b.size()));
-}
 
 QString units(std::initializer_list<char16_t> u) {
     QString s;
