@@ -55,8 +55,10 @@ class XServer:
         read_end, write_end = os.pipe()
         try:
             self.process = subprocess.Popen(
+                # -noreset: an X server resets when its last client leaves, and a client that
+                # connects during the reset is refused; the probe below would be such a last client.
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1700x1000x24",
-                 "-nolisten", "tcp"],
+                 "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_end)
             write_end = None
@@ -106,7 +108,17 @@ class Program:
         if scanner_txt is not None:
             with open(self.path("scanner.txt"), "wb") as f:
                 f.write(scanner_txt)
-        self.x = XServer().start()
+        self.process = None
+        self.log = None
+        self.x = XServer()
+        try:
+            self._start(binary, locale, wait_for_main)
+        except BaseException:
+            self.stop()  # no X server, program or folder outlives a start that failed
+            raise
+
+    def _start(self, binary, locale, wait_for_main):
+        self.x.start()
         env = self.x.env()
         env.update({"QT_QPA_PLATFORM": "xcb", "LC_ALL": locale, "LANG": locale,
                     "XDG_RUNTIME_DIR": self.dir})
@@ -282,9 +294,10 @@ class Program:
         return self.process.poll()
 
     def stop(self):
-        if self.alive():
+        if self.process and self.alive():
             end_process(self.process)
-        self.log.close()
+        if self.log:
+            self.log.close()
         self.x.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
 
