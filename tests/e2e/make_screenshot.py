@@ -18,8 +18,8 @@ def main(binary, out):
         presets = f.read()
     p = Program(binary, scanner_txt=presets)
     try:
-        example = p.path("specimens.jpg")
-        shutil.copy(os.path.join(HERE, "..", "..", "examples", "specimens.jpg"), example)
+        example = p.path("sample_scan.jpg")
+        shutil.copy(os.path.join(HERE, "..", "..", "examples", "sample_scan.jpg"), example)
         p.load_picture(example)
         wait_for(lambda: p.window_name(p.image) == example, "the picture")
         p.key("ctrl+2")

@@ -12,7 +12,7 @@ from driver import Bmp, Program, TITLE, wait_for, write_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("LM_BINARY", os.path.join(HERE, "..", "..", "build", "lengthmeasure"))
-EXAMPLE = os.path.join(HERE, "..", "..", "examples", "specimens.jpg")
+EXAMPLE = os.path.join(HERE, "..", "..", "examples", "sample_scan.jpg")
 BLACK = (0, 0, 0)
 HEADER = b"Number;Replicate;Pixels;Size [mm];\r\n"
 
@@ -55,7 +55,7 @@ class Flow(unittest.TestCase):
 
     def load_example(self):
         p = self.program
-        example = p.path("specimens.jpg")
+        example = p.path("sample_scan.jpg")
         shutil.copy(EXAMPLE, example)
         p.load_picture(example)
         wait_for(lambda: p.window_name(p.image) == example, "the image window's caption")

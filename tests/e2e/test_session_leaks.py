@@ -13,7 +13,7 @@ from driver import Bmp, Program, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("LM_BINARY", os.path.join(HERE, "..", "..", "build-asan", "lengthmeasure"))
-EXAMPLE = os.path.join(HERE, "..", "..", "examples", "specimens.jpg")
+EXAMPLE = os.path.join(HERE, "..", "..", "examples", "sample_scan.jpg")
 SUPPRESSIONS = os.path.join(HERE, "..", "sanitizer", "lsan.supp")
 
 
@@ -49,7 +49,7 @@ class SessionLeaks(unittest.TestCase):
         with open(f"/proc/{p.process.pid}/maps") as maps:
             self.assertIn("libasan.so", maps.read(), "the program is not built with -DLM_SANITIZE=ON")
 
-        picture = p.path("specimens.jpg")
+        picture = p.path("sample_scan.jpg")
         shutil.copy(EXAMPLE, picture)
         p.load_picture(picture)
         wait_for(lambda: p.window_name(p.image) == picture, "the image window's caption")
