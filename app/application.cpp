@@ -1,8 +1,8 @@
-#include "application.h"
+#include "app/application.h"
 
 #include <QImageReader>
 
-#include "guard.h"
+#include "ui/guard.h"
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("lengthmeasure"));

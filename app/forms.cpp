@@ -1,8 +1,8 @@
-#include "forms.h"
+#include "app/forms.h"
 
-#include "tform1.h"
-#include "tform2.h"
-#include "tform3.h"
+#include "ausgabe/tform3.h"
+#include "image/tform2.h"
+#include "picture/tform1.h"
 
 void createForms() {
     Form1 = new TForm1;

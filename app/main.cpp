@@ -1,8 +1,8 @@
 #include <QIcon>
 
-#include "application.h"
-#include "forms.h"
-#include "tform1.h"
+#include "app/application.h"
+#include "app/forms.h"
+#include "picture/tform1.h"
 
 int main(int argc, char** argv) {
     Application app(argc, argv);

@@ -1,4 +1,4 @@
-#include "tform3.h"
+#include "ausgabe/tform3.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -8,8 +8,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "chooser.h"
-#include "message_boxes.h"
+#include "ui/chooser.h"
+#include "ui/message_boxes.h"
 
 TForm3* Form3 = nullptr;
 

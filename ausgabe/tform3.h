@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-#include "data_view.h"
-#include "memo_text.h"
+#include "measurement/data_view.h"
+#include "platform/memo_text.h"
 
 class QComboBox;
 class QLabel;

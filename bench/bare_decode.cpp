@@ -1,4 +1,4 @@
-#include "bare_decode.h"
+#include "bench/bare_decode.h"
 
 #include <QFile>
 #include <csetjmp>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "libjpeg_errors.h"
+#include "platform/libjpeg_errors.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QtGlobal>
 #include <cstring>
 
-#include "application.h"
-#include "bench_support.h"
-#include "memory_probe.h"
+#include "app/application.h"
+#include "bench/bench_support.h"
+#include "bench/memory_probe.h"
 
 int main(int argc, char** argv) {
     // No window system needed, and no window appears on a desktop.

@@ -1,10 +1,10 @@
-#include "bench_support.h"
+#include "bench/bench_support.h"
 
 #include <memory>
 
-#include "program_session.h"
-#include "tform1.h"
-#include "tform2.h"
+#include "bench/program_session.h"
+#include "image/tform2.h"
+#include "picture/tform1.h"
 
 namespace {
 

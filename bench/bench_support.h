@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "scan_inputs.h"
+#include "bench/scan_inputs.h"
 
 class ProgramSession;
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
-#include "program_session.h"
-#include "tform1.h"
-#include "tform2.h"
+#include "bench/bench_support.h"
+#include "bench/program_session.h"
+#include "image/tform2.h"
+#include "picture/tform1.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <exception>
 #include <stdexcept>
 
-#include "bench_support.h"
-#include "memo_text.h"
-#include "program_session.h"
-#include "scanner_presets.h"
-#include "tform1.h"
-#include "tform2.h"
+#include "bench/bench_support.h"
+#include "bench/program_session.h"
+#include "files/scanner_presets.h"
+#include "image/tform2.h"
+#include "picture/tform1.h"
+#include "platform/memo_text.h"
 
 namespace {
 

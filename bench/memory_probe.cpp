@@ -1,15 +1,15 @@
-#include "memory_probe.h"
+#include "bench/memory_probe.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <exception>
 
-#include "application.h"
-#include "program_session.h"
-#include "scan_inputs.h"
-#include "tform1.h"
-#include "tform2.h"
+#include "app/application.h"
+#include "bench/program_session.h"
+#include "bench/scan_inputs.h"
+#include "image/tform2.h"
+#include "picture/tform1.h"
 
 namespace {
 

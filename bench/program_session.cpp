@@ -1,4 +1,4 @@
-#include "program_session.h"
+#include "bench/program_session.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "forms.h"
-#include "tform1.h"
+#include "app/forms.h"
+#include "picture/tform1.h"
 
 ProgramSession::ProgramSession(const QByteArray& scannerFile) {
     if (!dir_.isValid())

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "file_dialogs.h"
-#include "message_boxes.h"
+#include "ui/file_dialogs.h"
+#include "ui/message_boxes.h"
 
 class AnsweringDialogs : public FileDialogPresenter {
 public:

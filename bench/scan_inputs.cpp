@@ -1,4 +1,4 @@
-#include "scan_inputs.h"
+#include "bench/scan_inputs.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "libjpeg_errors.h"
+#include "platform/libjpeg_errors.h"
 
 namespace {
 

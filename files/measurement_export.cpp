@@ -1,6 +1,6 @@
-#include "measurement_export.h"
+#include "files/measurement_export.h"
 
-#include "convert.h"
+#include "platform/convert.h"
 
 void assembleMeasurementExport(MemoText& memo, const QString& dateText, const QString& picturePath,
                                const std::vector<tanimal>& animals) {

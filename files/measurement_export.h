@@ -5,8 +5,8 @@
 #include <QString>
 #include <vector>
 
-#include "memo_text.h"
-#include "tanimal.h"
+#include "measurement/tanimal.h"
+#include "platform/memo_text.h"
 
 // Clears the pane and appends the export's lines: the date text; the picture path; "Counts:;" +
 // number of records; "Number;Replicate;Pixels;Size [mm];"; then per record (index from 0):

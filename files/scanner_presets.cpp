@@ -1,6 +1,6 @@
-#include "scanner_presets.h"
+#include "files/scanner_presets.h"
 
-#include "convert.h"
+#include "platform/convert.h"
 
 void readScannerPresets(const QString& path, MemoText& memo, std::vector<TScanner>& scanners,
                         const std::function<void(const QString&)>& addChooserItem) {

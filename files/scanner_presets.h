@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "memo_text.h"
+#include "platform/memo_text.h"
 
 struct TScanner {
     QString Name;

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "fuzz_check.h"
-#include "jpeg_image.h"
-#include "reduction.h"
+#include "fuzz/fuzz_check.h"
+#include "picture/jpeg_image.h"
+#include "picture/reduction.h"
 
 namespace {
 

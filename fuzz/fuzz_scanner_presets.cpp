@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "error.h"
-#include "fuzz_check.h"
-#include "memo_text.h"
-#include "scanner_presets.h"
-#include "text_codec.h"
+#include "files/scanner_presets.h"
+#include "fuzz/fuzz_check.h"
+#include "platform/error.h"
+#include "platform/memo_text.h"
+#include "platform/text_codec.h"
 
 namespace {
 

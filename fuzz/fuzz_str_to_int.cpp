@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "convert.h"
-#include "error.h"
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
+#include "platform/convert.h"
+#include "platform/error.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "image_control.h"
+#include "image/image_control.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -49,10 +49,6 @@ void ImageControl::drawPictureOnto(QImage& target) {
 
 void ImageControl::setAreaSize(const QSize& size) {
     resize(size);
-}
-
-void ImageControl::pictureChanged(const QRect& rect) {
-    update(rect);
 }
 
 void ImageControl::paintEvent(QPaintEvent* event) {

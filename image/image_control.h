@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "lazy_picture_copy.h"
-#include "picture_surface.h"
+#include "image/picture_surface.h"
+#include "picture/lazy_picture_copy.h"
 
 class ImageControl : public QWidget {
     Q_OBJECT
@@ -30,9 +30,6 @@ public:
     // a copy of `target` itself, only what was drawn on it needs writing.
     void drawPictureOnto(QImage& target);
 
-    // The displayed picture's pixels, for the drawing surface.
-    LazyPictureCopy& pixels() { return picture_; }
-
     // The drawing surface of the displayed picture. With no picture yet, a white one of the
     // control's current size is made first.
     PictureSurface& Canvas();
@@ -41,9 +38,6 @@ public:
     void setAutoSize(bool on);
     // The size of the image area; kept while auto-size is off.
     void setAreaSize(const QSize& size);
-
-    // Called by the surface after drawing: repaints `rect` only.
-    void pictureChanged(const QRect& rect);
 
 Q_SIGNALS:
     void mousePressed(int x, int y);
@@ -57,5 +51,6 @@ private:
     mutable LazyPictureCopy picture_;
     bool hasPicture_ = false;
     bool autoSize_ = true;
-    PictureSurface surface_{*this};
+    // Repaints only what it drew on.
+    PictureSurface surface_{picture_, [this](const QRect& rect) { update(rect); }};
 };

@@ -1,17 +1,16 @@
-#include "picture_surface.h"
+#include "image/picture_surface.h"
 
-#include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
 
-#include "image_control.h"
-#include "line_raster.h"
+#include "picture/line_raster.h"
 
 namespace {
 
 QFont surfaceFont() {
-    QFont font = QApplication::font();
+    QFont font = QGuiApplication::font();
     font.setPointSize(8);
     return font;
 }
@@ -31,33 +30,31 @@ void PictureSurface::lineTo(int x, int y) {
     const QPoint from = pen_;
     const QPoint to(x, y);
     pen_ = to;
-    LazyPictureCopy& pixels = control_.pixels();
     // Of a shown picture only the pixels the line colours are taken.
-    traceLine(pixels.size(), from, to, [&](int px, int py) { pixels.takePixel(px, py); });
-    const QRect touched = rasterLine(pixels.drawable(), from, to, penColor_.rgb());
+    traceLine(pixels_.size(), from, to, [&](int px, int py) { pixels_.takePixel(px, py); });
+    const QRect touched = rasterLine(pixels_.drawable(), from, to, penColor_.rgb());
     if (!touched.isEmpty())
-        control_.pictureChanged(touched);
+        changed_(touched);
 }
 
 void PictureSurface::textOut(int x, int y, const QString& text) {
-    LazyPictureCopy& pixels = control_.pixels();
-    if (pixels.isNull())
+    if (pixels_.isNull())
         return;
     const QFont font = surfaceFont();
-    const QFontMetrics metrics(font, &pixels.drawable());
+    const QFontMetrics metrics(font, &pixels_.drawable());
     const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
     // Glyphs may reach a little beyond their box: a line's height around it is taken, and the
     // painter is kept inside what was taken.
     const int margin = metrics.height();
-    const QRect area = box.adjusted(-margin, -margin, margin, margin) & pixels.rect();
-    QImage& picture = pixels.take(area);
+    const QRect area = box.adjusted(-margin, -margin, margin, margin) & pixels_.rect();
+    QImage& picture = pixels_.take(area);
     {
         QPainter painter(&picture);
         painter.setClipRect(area);
         painter.fillRect(box, Qt::white);
         painter.setFont(font);
-        painter.setPen(QApplication::palette().color(QPalette::WindowText));
+        painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
         painter.drawText(QPoint(x, y + metrics.ascent()), text);
     }
-    control_.pictureChanged(box.adjusted(-1, -1, 1, 1));
+    changed_(box.adjusted(-1, -1, 1, 1));
 }

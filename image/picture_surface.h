@@ -1,18 +1,21 @@
 #pragma once
 // The drawing surface of the displayed picture: a one-pixel solid pen that colours a line's first
-// point and not its last, and 8-point text on an opaque white box. Every change tells the image
-// control which rectangle to repaint.
+// point and not its last, and 8-point text on an opaque white box. It draws on the pixels it is
+// given and reports every rectangle it changed to whoever shows them.
 
 #include <QColor>
 #include <QPoint>
+#include <QRect>
+#include <functional>
 
-#include "drawing_surface.h"
-
-class ImageControl;
+#include "measurement/drawing_surface.h"
+#include "picture/lazy_picture_copy.h"
 
 class PictureSurface : public DrawingSurface {
 public:
-    explicit PictureSurface(ImageControl& control) : control_(control) {}
+    // Draws on `pixels`; `changed` is called with each rectangle drawn on.
+    PictureSurface(LazyPictureCopy& pixels, std::function<void(const QRect&)> changed)
+        : pixels_(pixels), changed_(std::move(changed)) {}
 
     // A new surface: black pen at (0, 0).
     void reset();
@@ -25,7 +28,8 @@ public:
     void textOut(int x, int y, const QString& text) override;
 
 private:
-    ImageControl& control_;
+    LazyPictureCopy& pixels_;
+    std::function<void(const QRect&)> changed_;
     QColor penColor_ = Qt::black;
     QPoint pen_;
 };

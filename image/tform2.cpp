@@ -1,9 +1,9 @@
-#include "tform2.h"
+#include "image/tform2.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "guard.h"
+#include "ui/guard.h"
 
 TForm2* Form2 = nullptr;
 

@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-#include "image_control.h"
-#include "measurement.h"
+#include "image/image_control.h"
+#include "measurement/measurement.h"
 
 class DataView;
 class QScrollArea;

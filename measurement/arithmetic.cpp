@@ -1,10 +1,10 @@
-#include "arithmetic.h"
+#include "measurement/arithmetic.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "error.h"
-#include "tanimal.h"
+#include "measurement/tanimal.h"
+#include "platform/error.h"
 
 std::int32_t segmentLength(std::int32_t dx, std::int32_t dy) {
     if (dx == 0 || dy == 0) {

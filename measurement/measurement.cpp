@@ -1,9 +1,9 @@
-#include "measurement.h"
+#include "measurement/measurement.h"
 
-#include "arithmetic.h"
-#include "convert.h"
-#include "data_view.h"
-#include "drawing_surface.h"
+#include "measurement/arithmetic.h"
+#include "measurement/data_view.h"
+#include "measurement/drawing_surface.h"
+#include "platform/convert.h"
 
 void Measurement::startmeasurement() {
     animals.resize(1);

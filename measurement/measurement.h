@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "tanimal.h"
+#include "measurement/tanimal.h"
 
 class DataView;
 class DrawingSurface;

@@ -1,7 +1,7 @@
-#include "bitmap_file.h"
+#include "picture/bitmap_file.h"
 
-#include "bmp_writer.h"
-#include "error.h"
+#include "platform/bmp_writer.h"
+#include "platform/error.h"
 
 void saveBitmapFile(const QString& path, const QImage& image) {
     if (image.isNull()) {

@@ -1,4 +1,4 @@
-#include "colour_box.h"
+#include "picture/colour_box.h"
 
 #include <QPainter>
 #include <QPixmap>

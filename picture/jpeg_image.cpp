@@ -1,10 +1,10 @@
-#include "jpeg_image.h"
+#include "picture/jpeg_image.h"
 
 #include <QFile>
 #include <algorithm>
 
-#include "jpeg_reader.h"
-#include "reduction.h"
+#include "picture/reduction.h"
+#include "platform/jpeg_reader.h"
 
 namespace {
 

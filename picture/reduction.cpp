@@ -1,4 +1,4 @@
-#include "reduction.h"
+#include "picture/reduction.h"
 
 #include <cmath>
 #include <cstring>

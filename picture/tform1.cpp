@@ -1,4 +1,4 @@
-#include "tform1.h"
+#include "picture/tform1.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,18 +12,18 @@
 #include <QMenuBar>
 #include <QMimeData>
 
-#include "bitmap_file.h"
-#include "chooser.h"
-#include "colour_box.h"
-#include "convert.h"
-#include "guard.h"
-#include "jpeg_image.h"
-#include "locale_facts.h"
-#include "measurement_export.h"
-#include "message_boxes.h"
-#include "reduction.h"
-#include "tform2.h"
-#include "tform3.h"
+#include "ausgabe/tform3.h"
+#include "files/measurement_export.h"
+#include "image/tform2.h"
+#include "picture/bitmap_file.h"
+#include "picture/colour_box.h"
+#include "picture/jpeg_image.h"
+#include "picture/reduction.h"
+#include "platform/convert.h"
+#include "platform/locale_facts.h"
+#include "ui/chooser.h"
+#include "ui/guard.h"
+#include "ui/message_boxes.h"
 
 TForm1* Form1 = nullptr;
 

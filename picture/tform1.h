@@ -8,8 +8,8 @@
 #include <QMainWindow>
 #include <vector>
 
-#include "file_dialogs.h"
-#include "scanner_presets.h"
+#include "files/scanner_presets.h"
+#include "ui/file_dialogs.h"
 
 class ColourBox;
 class QAction;

@@ -1,9 +1,9 @@
-#include "atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "error.h"
+#include "platform/error.h"
 
 namespace {
 

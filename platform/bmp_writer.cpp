@@ -1,11 +1,11 @@
-#include "bmp_writer.h"
+#include "platform/bmp_writer.h"
 
 #include <QtEndian>
 #include <cstring>
 #include <vector>
 
-#include "atomic_file.h"
-#include "error.h"
+#include "platform/atomic_file.h"
+#include "platform/error.h"
 
 namespace {
 

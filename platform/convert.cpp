@@ -1,10 +1,10 @@
-#include "convert.h"
+#include "platform/convert.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "error.h"
-#include "locale_facts.h"
+#include "platform/error.h"
+#include "platform/locale_facts.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "jpeg_reader.h"
+#include "platform/jpeg_reader.h"
 
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
 
-#include "libjpeg_errors.h"
+#include "platform/libjpeg_errors.h"
 
 namespace {
 

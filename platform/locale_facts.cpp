@@ -1,4 +1,4 @@
-#include "locale_facts.h"
+#include "platform/locale_facts.h"
 
 #include <QLocale>
 

@@ -1,11 +1,11 @@
-#include "memo_text.h"
+#include "platform/memo_text.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
-#include "atomic_file.h"
-#include "error.h"
+#include "platform/atomic_file.h"
+#include "platform/error.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-#include "text_codec.h"
+#include "platform/text_codec.h"
 
 class MemoText {
 public:

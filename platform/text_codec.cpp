@@ -1,4 +1,4 @@
-#include "text_codec.h"
+#include "platform/text_codec.h"
 
 #include <iconv.h>
 #include <QStringDecoder>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "error.h"
+#include "platform/error.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
 #include <cstdlib>
 
-#include "libjpeg_errors.h"
+#include "platform/libjpeg_errors.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "chooser.h"
+#include "ui/chooser.h"
 
 #include <QComboBox>
 #include <QCompleter>

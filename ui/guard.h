@@ -7,8 +7,8 @@
 #include <exception>
 #include <new>
 
-#include "error.h"
-#include "message_boxes.h"
+#include "platform/error.h"
+#include "ui/message_boxes.h"
 
 template <typename F>
 void guarded(F&& handler) {

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
-#include "locale_facts.h"
-#include "measurement_export.h"
-#include "printers.h"
-#include "test_files.h"
+#include "files/measurement_export.h"
+#include "platform/error.h"
+#include "platform/locale_facts.h"
+#include "tests/support/printers.h"
+#include "tests/support/test_files.h"
 
 using namespace std::string_view_literals;
 using namespace Qt::StringLiterals;

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
-#include "printers.h"
-#include "scanner_presets.h"
-#include "test_files.h"
+#include "files/scanner_presets.h"
+#include "platform/error.h"
+#include "tests/support/printers.h"
+#include "tests/support/test_files.h"
 
 using namespace std::string_view_literals;
 using namespace Qt::StringLiterals;

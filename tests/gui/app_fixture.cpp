@@ -1,4 +1,4 @@
-#include "app_fixture.h"
+#include "tests/gui/app_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,9 +6,9 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "forms.h"
-#include "jpeg_fixtures.h"
-#include "locale_facts.h"
+#include "app/forms.h"
+#include "platform/locale_facts.h"
+#include "tests/support/jpeg_fixtures.h"
 
 void AppFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());

@@ -11,11 +11,11 @@
 #include <QTemporaryDir>
 #include <optional>
 
-#include "gui_fakes.h"
-#include "printers.h"
-#include "tform1.h"
-#include "tform2.h"
-#include "tform3.h"
+#include "ausgabe/tform3.h"
+#include "image/tform2.h"
+#include "picture/tform1.h"
+#include "tests/support/gui_fakes.h"
+#include "tests/support/printers.h"
 
 // A 32-bit white picture.
 QImage whitePicture(int width, int height);

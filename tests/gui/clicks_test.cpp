@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app_fixture.h"
+#include "tests/gui/app_fixture.h"
 
 namespace {
 

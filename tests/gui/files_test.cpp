@@ -12,11 +12,11 @@
 #include <QTextBlock>
 #include <QWindow>
 
-#include "app_fixture.h"
-#include "file_size_limit.h"
-#include "jpeg_fixtures.h"
-#include "locale_facts.h"
-#include "test_files.h"
+#include "platform/locale_facts.h"
+#include "tests/gui/app_fixture.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <QLineEdit>
 
-#include "app_fixture.h"
+#include "tests/gui/app_fixture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "app_fixture.h"
-#include "jpeg_fixtures.h"
-#include "reduction.h"
+#include "picture/reduction.h"
+#include "tests/gui/app_fixture.h"
+#include "tests/support/jpeg_fixtures.h"
 
 namespace {
 

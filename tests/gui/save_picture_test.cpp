@@ -4,13 +4,13 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 
-#include "app_fixture.h"
-#include "bmp_probe.h"
-#include "colour_box.h"
-#include "file_size_limit.h"
-#include "image_control.h"
-#include "jpeg_fixtures.h"
-#include "test_files.h"
+#include "image/image_control.h"
+#include "picture/colour_box.h"
+#include "tests/gui/app_fixture.h"
+#include "tests/jpeg/bmp_probe.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

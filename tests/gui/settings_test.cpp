@@ -2,10 +2,10 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app_fixture.h"
-#include "colour_box.h"
-#include "error.h"
-#include "guard.h"
+#include "picture/colour_box.h"
+#include "platform/error.h"
+#include "tests/gui/app_fixture.h"
+#include "ui/guard.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "app_fixture.h"
-#include "colour_box.h"
+#include "picture/colour_box.h"
+#include "tests/gui/app_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bmp_probe.h"
+#include "tests/jpeg/bmp_probe.h"
 
 #include <QtEndian>
 

@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bmp_probe.h"
-#include "bmp_writer.h"
-#include "error.h"
-#include "printers.h"
-#include "test_files.h"
+#include "platform/bmp_writer.h"
+#include "platform/error.h"
+#include "tests/jpeg/bmp_probe.h"
+#include "tests/support/printers.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "jpeg_fixtures.h"
-#include "libjpeg_probe.h"
+#include "tests/jpeg/libjpeg_probe.h"
+#include "tests/support/jpeg_fixtures.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "jpeg_fixtures.h"
-#include "jpeg_reader.h"
-#include "libjpeg_probe.h"
-#include "printers.h"
+#include "platform/jpeg_reader.h"
+#include "tests/jpeg/libjpeg_probe.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/printers.h"
 
 namespace {
 

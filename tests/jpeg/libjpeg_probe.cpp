@@ -1,8 +1,8 @@
-#include "libjpeg_probe.h"
+#include "tests/jpeg/libjpeg_probe.h"
 
 #include <csetjmp>
 
-#include "libjpeg_errors.h"
+#include "platform/libjpeg_errors.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "arithmetic.h"
-#include "error.h"
-#include "printers.h"
-#include "tanimal.h"
+#include "measurement/arithmetic.h"
+#include "measurement/tanimal.h"
+#include "platform/error.h"
+#include "tests/support/printers.h"
 
 namespace {
 

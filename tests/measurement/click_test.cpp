@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "error.h"
-#include "measurement.h"
-#include "printers.h"
-#include "recording_surface.h"
-#include "recording_view.h"
+#include "measurement/measurement.h"
+#include "platform/error.h"
+#include "tests/support/printers.h"
+#include "tests/support/recording_surface.h"
+#include "tests/support/recording_view.h"
 
 namespace {
 

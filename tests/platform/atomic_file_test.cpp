@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "atomic_file.h"
-#include "error.h"
-#include "file_size_limit.h"
-#include "printers.h"
-#include "test_files.h"
+#include "platform/atomic_file.h"
+#include "platform/error.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/printers.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

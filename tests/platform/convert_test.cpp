@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "convert.h"
-#include "error.h"
-#include "printers.h"
+#include "platform/convert.h"
+#include "platform/error.h"
+#include "tests/support/printers.h"
 
 namespace {
 

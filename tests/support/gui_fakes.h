@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "file_dialogs.h"
-#include "message_boxes.h"
+#include "ui/file_dialogs.h"
+#include "ui/message_boxes.h"
 
 class RecordingMessages : public MessagePresenter {
 public:

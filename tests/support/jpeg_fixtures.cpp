@@ -1,4 +1,4 @@
-#include "jpeg_fixtures.h"
+#include "tests/support/jpeg_fixtures.h"
 
 #include <QFile>
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "libjpeg_errors.h"
+#include "platform/libjpeg_errors.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QtGlobal>
 #include <functional>
 
-#include "test_files.h"
+#include "tests/support/test_files.h"
 
 // Width x height, pixel (x, y) from `pixel` as 0xRRGGBB, stored as YCbCr (baseline, or progressive
 // with libjpeg's standard scan script).

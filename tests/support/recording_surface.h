@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "drawing_surface.h"
+#include "measurement/drawing_surface.h"
 
 class RecordingSurface : public DrawingSurface {
 public:

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "data_view.h"
+#include "measurement/data_view.h"
 
 class RecordingView : public DataView {
 public:

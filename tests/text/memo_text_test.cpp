@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
-#include "file_size_limit.h"
-#include "memo_text.h"
-#include "printers.h"
-#include "test_files.h"
+#include "platform/error.h"
+#include "platform/memo_text.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/printers.h"
+#include "tests/support/test_files.h"
 
 using namespace std::string_view_literals;
 using namespace Qt::StringLiterals;

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "printers.h"
-#include "test_files.h"
-#include "text_codec.h"
+#include "platform/text_codec.h"
+#include "tests/support/printers.h"
+#include "tests/support/test_files.h"
 
 using namespace std::string_view_literals;
 using namespace Qt::StringLiterals;

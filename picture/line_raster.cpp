@@ -1,4 +1,4 @@
-#include "line_raster.h"
+#include "picture/line_raster.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "lazy_picture_copy.h"
-#include "line_raster.h"
-#include "printers.h"
+#include "picture/lazy_picture_copy.h"
+#include "picture/line_raster.h"
+#include "tests/support/printers.h"
 
 namespace {
 

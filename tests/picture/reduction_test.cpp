@@ -3,8 +3,8 @@
 #include <QImage>
 #include <set>
 
-#include "printers.h"
-#include "reduction.h"
+#include "picture/reduction.h"
+#include "tests/support/printers.h"
 
 void PrintTo(const QSize& s, std::ostream* os) {
     *os << s.width() << " x " << s.height();

@@ -2,10 +2,10 @@
 
 #include <QImage>
 
-#include "jpeg_fixtures.h"
-#include "jpeg_image.h"
-#include "libjpeg_probe.h"
-#include "printers.h"
+#include "picture/jpeg_image.h"
+#include "tests/jpeg/libjpeg_probe.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/printers.h"
 
 void PrintTo(const QSize& s, std::ostream* os);
 

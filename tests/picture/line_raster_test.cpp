@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "line_raster.h"
-#include "printers.h"
+#include "picture/line_raster.h"
+#include "tests/support/printers.h"
 
 namespace {
 

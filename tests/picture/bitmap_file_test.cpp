@@ -5,10 +5,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "bitmap_file.h"
-#include "bmp_probe.h"
-#include "error.h"
-#include "printers.h"
+#include "picture/bitmap_file.h"
+#include "platform/error.h"
+#include "tests/jpeg/bmp_probe.h"
+#include "tests/support/printers.h"
 
 namespace {
 

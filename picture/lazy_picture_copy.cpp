@@ -1,4 +1,4 @@
-#include "lazy_picture_copy.h"
+#include "picture/lazy_picture_copy.h"
 
 #include <algorithm>
 #include <bit>
