@@ -5,8 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -17,7 +15,7 @@
 #include "image/tform2.h"
 #include "picture/bitmap_file.h"
 #include "picture/colour_box.h"
-#include "picture/jpeg_image.h"
+#include "picture/picture_file.h"
 #include "picture/reduction.h"
 #include "platform/convert.h"
 #include "platform/locale_facts.h"
@@ -48,17 +46,6 @@ QImage privateCopy(const QImage& image) {
     if (copy.constBits() == image.constBits())
         copy.detach();
     return copy;
-}
-
-// Whether the file at `path` can be read to its end at all: a regular file, no larger than the
-// memory free. A device (/dev/zero) never ends, opening a pipe waits for a writer, and reading a
-// file larger than the memory would take all of it before failing.
-bool isReadableWhole(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return false;
-    const qint64 available = availableMemoryBytes();
-    return available < 0 || info.size() <= available;
 }
 
 }  // namespace
@@ -260,57 +247,28 @@ void TForm1::loadpicture() {
 }
 
 void TForm1::loadPictureFile(const QString& path) {
-    QFile file(path);
-    if (!isReadableWhole(path) || !file.open(QIODevice::ReadOnly)) {
+    PictureFile file = readPictureFile(path);
+    if (file.bitmap)
+        Bitmap = std::move(*file.bitmap);
+    if (!file.loaded) {
         showMessage(kLoadFailed);
         return;
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        showMessage(kLoadFailed);
-        return;
-    }
-    JpegImageResult jpeg;
-    if (!data.isEmpty()) {
-        jpeg = decodeJpegImage(data);
-        if (jpeg.outcome == JpegImageResult::NoHeader) {
-            showMessage(kLoadFailed);
-            return;
-        }
     }
     try {
-        if (data.isEmpty()) {
-            Bitmap = QImage();  // an empty bitmap: there is no picture to draw into it
-            showMessage(kLoadFailed);
-            return;
-        }
-        switch (jpeg.outcome) {
-            case JpegImageResult::Decoded:
-                Bitmap = jpeg.image;
-                break;
-            case JpegImageResult::TooLarge:
-                Bitmap = QImage();
-                showMessage(kLoadFailed);
-                return;
-            default: {
-                QImage white(jpeg.headerSize, QImage::Format_RGB888);
-                if (!white.isNull())
-                    white.fill(Qt::white);
-                Bitmap = white;
-                showMessage(kLoadFailed);
-                return;
-            }
-        }
-        bitmap_klein = QImage();
-        shrunk_bitmap();
-        Form2->Image1->setAutoSize(false);
-        Form2->Image1->setAreaSize(Bitmap.size());
-        Form2->showPicture(bitmap_klein);
+        showNewPicture();
         picture = path;
-        load = true;
     } catch (const std::exception&) {
         showMessage(kLoadFailed);
     }
+}
+
+void TForm1::showNewPicture() {
+    bitmap_klein = QImage();
+    shrunk_bitmap();
+    Form2->Image1->setAutoSize(false);
+    Form2->Image1->setAreaSize(Bitmap.size());
+    Form2->showPicture(bitmap_klein);
+    load = true;
 }
 
 void TForm1::FromClipboard1Click() {
@@ -324,12 +282,7 @@ void TForm1::FromClipboard1Click() {
         if (copy.isNull())
             throw Error(QStringLiteral("Cannot copy the picture on the clipboard"));
         Bitmap = copy;
-        bitmap_klein = QImage();
-        shrunk_bitmap();
-        Form2->Image1->setAutoSize(false);
-        Form2->Image1->setAreaSize(Bitmap.size());
-        Form2->showPicture(bitmap_klein);
-        load = true;
+        showNewPicture();
     });
 }
 

@@ -95,6 +95,8 @@ private:
     void setPenColourFromBox();
     void showFullSizePicture();
     void loadPictureFile(const QString& path);
+    // Shows the new Bitmap: its reduced copy on display in an image area of its full size.
+    void showNewPicture();
 
     bool shown_ = false;
     QMetaObject::Connection focusWatch_;

@@ -7,8 +7,6 @@
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/printers.h"
 
-void PrintTo(const QSize& s, std::ostream* os);
-
 namespace {
 
 quint32 gradient(int x, int y) {

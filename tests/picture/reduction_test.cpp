@@ -6,10 +6,6 @@
 #include "picture/reduction.h"
 #include "tests/support/printers.h"
 
-void PrintTo(const QSize& s, std::ostream* os) {
-    *os << s.width() << " x " << s.height();
-}
-
 namespace {
 
 struct SizeCase {

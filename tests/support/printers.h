@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <ostream>
 
@@ -11,3 +12,4 @@ void PrintTo(const QString& s, std::ostream* os);
 void PrintTo(const QByteArray& b, std::ostream* os);
 void PrintTo(const QPoint& p, std::ostream* os);
 void PrintTo(const QRect& r, std::ostream* os);
+void PrintTo(const QSize& s, std::ostream* os);
