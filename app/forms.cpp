@@ -1,12 +1,22 @@
 #include "app/forms.h"
 
+#include <memory>
+
 #include "ausgabe/tform3.h"
 #include "image/tform2.h"
+#include "measurement/measurement.h"
 #include "picture/tform1.h"
 
+namespace {
+
+std::unique_ptr<Measurement> measurement;
+
+}  // namespace
+
 void createForms() {
-    Form1 = new TForm1;
-    Form2 = new TForm2;
+    measurement = std::make_unique<Measurement>();
+    Form1 = new TForm1(*measurement);
+    Form2 = new TForm2(*measurement);
     Form3 = new TForm3;
     Form2->setDataView(Form3);
 }
@@ -20,4 +30,9 @@ void destroyForms() {
     Form2 = nullptr;
     delete Form3;
     Form3 = nullptr;
+    measurement.reset();
+}
+
+Measurement& theMeasurement() {
+    return *measurement;
 }

@@ -1,7 +1,13 @@
 #pragma once
-// Creates the three windows in their order (main, image, data), binds each to its process-wide
-// reference (Form1, Form2, Form3) and the image window to the data window it reports to.
+// Creates the measurement and the three windows in their order (main, image, data), binds each
+// window to its process-wide reference (Form1, Form2, Form3), hands the measurement to the main
+// and image windows, and the data window to the image window that reports to it.
+
+class Measurement;
 
 void createForms();
 // Deletes them again and clears the references (tests create a fresh set for each case).
 void destroyForms();
+
+// The current measurement, owned here; valid from createForms() to destroyForms().
+Measurement& theMeasurement();

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/forms.h"
 #include "bench/bench_support.h"
 #include "bench/program_session.h"
 #include "image/tform2.h"
+#include "measurement/measurement.h"
 #include "picture/tform1.h"
 
 namespace {
@@ -28,7 +30,7 @@ QPoint clickPoint(int pair, bool start) {
 // Whether the next click in series mode starts a pair (and draws its cross-hair only) rather
 // than ending one (line, number, record, table row).
 bool nextClickStartsPair() {
-    return Form2->measurement.mklick == 1;
+    return theMeasurement().mklick == 1;
 }
 
 double median(std::vector<double> values) {

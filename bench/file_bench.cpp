@@ -7,10 +7,12 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/forms.h"
 #include "bench/bench_support.h"
 #include "bench/program_session.h"
 #include "files/scanner_presets.h"
 #include "image/tform2.h"
+#include "measurement/measurement.h"
 #include "picture/tform1.h"
 #include "platform/memo_text.h"
 
@@ -39,7 +41,7 @@ std::vector<tanimal> manyRecords() {
 void saveMeasurement(benchmark::State& state) {
     try {
         ProgramSession& session = program();
-        std::vector<tanimal>& animals = Form2->measurement.animals;
+        std::vector<tanimal>& animals = theMeasurement().animals;
         const std::vector<tanimal> kept = animals;
         animals = manyRecords();
         const QString file = session.path(QStringLiteral("measurement.csv"));

@@ -7,7 +7,7 @@
 
 TForm2* Form2 = nullptr;
 
-TForm2::TForm2() {
+TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
     setWindowTitle(QStringLiteral("Image"));
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(696, 480);
@@ -28,6 +28,6 @@ TForm2::TForm2() {
 void TForm2::Image1MouseDown(int X, int Y) {
     guarded([&] {
         if (dataView_)
-            measurement.Image1MouseDown(X, Y, Image1->Canvas(), *dataView_);
+            measurement_.Image1MouseDown(X, Y, Image1->Canvas(), *dataView_);
     });
 }

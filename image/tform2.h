@@ -1,7 +1,7 @@
 #pragma once
-// The image window: the picture in a scrollable area and the state of the current measurement.
-// A press of any mouse button on the picture runs click processing on that state, which draws on
-// the displayed picture and reports to the data window.
+// The image window: the picture in a scrollable area. A press of any mouse button on the picture
+// runs click processing on the measurement the window is given, which draws on the displayed
+// picture and reports to the data window.
 
 #include <QWidget>
 
@@ -15,7 +15,7 @@ class TForm2 : public QWidget {
     Q_OBJECT
 
 public:
-    TForm2();
+    explicit TForm2(Measurement& measurement);
 
     // The data window the measurement reports to; bound once both windows exist.
     void setDataView(DataView* view) { dataView_ = view; }
@@ -28,9 +28,9 @@ public:
 
     QScrollArea* ScrollBox = nullptr;
     ImageControl* Image1 = nullptr;
-    Measurement measurement;
 
 private:
+    Measurement& measurement_;
     DataView* dataView_ = nullptr;
 };
 

@@ -100,12 +100,16 @@ void Measurement::checkCalibration(DataView& view) {
     startmeasurement();
 }
 
+void Measurement::switchMode(Mode mode) {
+    startmeasurement();
+    messserie = mode == Mode::Series || mode == Mode::Standard;
+    counting = mode == Mode::Counting;
+    getstand = mode == Mode::Standard;
+}
+
 void Measurement::singleMeasurement(bool load, const std::function<void()>& showFullSizePicture,
                                     DataView& view) {
-    startmeasurement();
-    messserie = false;
-    counting = false;
-    getstand = false;
+    switchMode(Mode::Single);
     if (load && showFullSizePicture)
         showFullSizePicture();
     view.setCountReadout(intToStr(anzahl_klicks));
@@ -114,27 +118,17 @@ void Measurement::singleMeasurement(bool load, const std::function<void()>& show
 
 void Measurement::seriesMeasurement(DataView& view) {
     view.setReplicateText(QStringLiteral("R1"));
-    startmeasurement();
-    messserie = true;
-    counting = false;
-    getstand = false;
+    switchMode(Mode::Series);
     view.setCountReadout(intToStr(anzahl_klicks));
     view.setLengthReadout(intToStr(laenge));
 }
 
 void Measurement::standardMeasurement() {
-    startmeasurement();
-    messserie = true;
-    new_ = true;
-    getstand = true;
-    counting = false;
+    switchMode(Mode::Standard);
 }
 
 void Measurement::countingMeasurement(DataView& view) {
     view.setReplicateText(QStringLiteral("R1"));
-    startmeasurement();
-    counting = true;
-    messserie = false;
-    getstand = false;
+    switchMode(Mode::Counting);
     view.setCountReadout(intToStr(anzahl_klicks));
 }

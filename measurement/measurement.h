@@ -34,6 +34,8 @@ struct MeasurementState {
     QString replikate;               // kept for the record layout; nothing uses it
 };
 
+// The state is public for reading (the windows show it, tests inspect it); the windows change it
+// only through the operations below, which say what happened.
 class Measurement : public MeasurementState {
 public:
     // Begins a new measurement: one record kept, counters and the previous click reset.
@@ -41,6 +43,24 @@ public:
 
     // A press of a mouse button at pixel (X, Y) of the displayed picture.
     void Image1MouseDown(int X, int Y, DrawingSurface& surface, DataView& view);
+
+    // The arm length of the cross-hair (the "Cursor size" setting).
+    void setCursorSize(std::int32_t armLength) { size = armLength; }
+    // The next click begins a new line: no segment to the click before it.
+    void beginNewLine() { new_ = true; }
+    // A picture was chosen for loading from a file: the next click begins a new line and a fresh
+    // series pair, whether the picture loaded or not.
+    void pictureLoaded() {
+        new_ = true;
+        mklick = 1;
+    }
+    // Sizes in millimetres from now on, at `pixelsPerMm` whole pixels per millimetre.
+    void putCalibrationInForce(std::int32_t pixelsPerMm) {
+        standard.length = pixelsPerMm;
+        std = true;
+    }
+    // No sizes in millimetres until a calibration is put in force again.
+    void switchCalibrationOff() { std = false; }
 
     // The measurement side of the four commands of the "Measurement" menu. Each chooses its mode
     // fully: the flags of the other modes that would otherwise stay set are cleared.
@@ -53,6 +73,9 @@ public:
     void countingMeasurement(DataView& view);
 
 private:
+    enum class Mode { Single, Series, Standard, Counting };
+    // A new measurement in `mode`: the mode's flags set, the other modes' cleared.
+    void switchMode(Mode mode);
     void completeRecord(int X, int Y, DataView& view);
     void checkCalibration(DataView& view);
 };

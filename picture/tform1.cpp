@@ -13,6 +13,7 @@
 #include "ausgabe/tform3.h"
 #include "files/measurement_export.h"
 #include "image/tform2.h"
+#include "measurement/measurement.h"
 #include "picture/bitmap_file.h"
 #include "picture/colour_box.h"
 #include "picture/picture_file.h"
@@ -50,7 +51,7 @@ QImage privateCopy(const QImage& image) {
 
 }  // namespace
 
-TForm1::TForm1() {
+TForm1::TForm1(Measurement& measurement) : measurement_(measurement) {
     setWindowTitle(programTitle());
     setCursor(Qt::CrossCursor);
     createControls();
@@ -165,9 +166,9 @@ void TForm1::FormShow() {
         Form3->move(1000, 0);
         Form3->PageControl1->setTabText(0, QStringLiteral("Measurements"));
         Form3->PageControl1->setTabText(1, QStringLiteral("Scanner Information"));
-        Form2->measurement.size = strToInt(Edit1->text());
+        measurement_.setCursorSize(strToInt(Edit1->text()));
         setPenColourFromBox();
-        Form2->measurement.new_ = true;
+        measurement_.beginNewLine();
         load = false;
         Form2->show();
         Form3->show();
@@ -186,7 +187,7 @@ void TForm1::FormShow() {
 }
 
 void TForm1::Edit1Change() {
-    guarded([&] { Form2->measurement.size = strToInt(Edit1->text()); });
+    guarded([&] { measurement_.setCursorSize(strToInt(Edit1->text())); });
 }
 
 void TForm1::Edit1Exit() {
@@ -220,12 +221,10 @@ void TForm1::focusChanged(QWidget* from, QWidget* to) {
 
 void TForm1::Combo_scannerChange() {
     guarded([&] {
-        Measurement& m = Form2->measurement;
-        m.std = false;
-        if (const auto pixelsPerMm = presetCalibration(scanners, Combo_scanner->currentText())) {
-            m.standard.length = *pixelsPerMm;
-            m.std = true;
-        }
+        if (const auto pixelsPerMm = presetCalibration(scanners, Combo_scanner->currentText()))
+            measurement_.putCalibrationInForce(*pixelsPerMm);
+        else
+            measurement_.switchCalibrationOff();
     });
 }
 
@@ -241,8 +240,7 @@ void TForm1::loadpicture() {
         Form2->setWindowTitle(path);
         Form3->setReplicateText(QStringLiteral("R1"));
         loadPictureFile(path);
-        Form2->measurement.new_ = true;
-        Form2->measurement.mklick = 1;
+        measurement_.pictureLoaded();
     });
 }
 
@@ -306,7 +304,7 @@ void TForm1::Scale() {
 
 void TForm1::Savepicture() {
     guarded([&] {
-        Form2->Image1->Canvas().textOut(5, 5, intToStr(Form2->measurement.anzahl_klicks));
+        Form2->Image1->Canvas().textOut(5, 5, intToStr(measurement_.anzahl_klicks));
         if (!SaveDialog1.Execute(this))
             return;
         saveBitmapFile(SaveDialog1.FileName, Form2->Image1->picture());
@@ -316,7 +314,7 @@ void TForm1::Savepicture() {
 void TForm1::SaveMeasurement1Click() {
     guarded([&] {
         assembleMeasurementExport(Form3->memo(), dateToStr(QDate::currentDate()),
-                                  OpenDialog1.FileName, Form2->measurement.animals);
+                                  OpenDialog1.FileName, measurement_.animals);
         Form3->memoChanged();
         if (!SaveDialog1.Execute(this))
             return;
@@ -330,19 +328,19 @@ void TForm1::showFullSizePicture() {
 
 void TForm1::SingleMeasurement1Click() {
     guarded([&] {
-        Form2->measurement.singleMeasurement(
+        measurement_.singleMeasurement(
             load, [this] { showFullSizePicture(); }, *Form3);
     });
 }
 
 void TForm1::Seriesmeasurment() {
-    guarded([&] { Form2->measurement.seriesMeasurement(*Form3); });
+    guarded([&] { measurement_.seriesMeasurement(*Form3); });
 }
 
 void TForm1::Standard1Click() {
-    guarded([&] { Form2->measurement.standardMeasurement(); });
+    guarded([&] { measurement_.standardMeasurement(); });
 }
 
 void TForm1::Counting1Click() {
-    guarded([&] { Form2->measurement.countingMeasurement(*Form3); });
+    guarded([&] { measurement_.countingMeasurement(*Form3); });
 }

@@ -2,7 +2,8 @@
 // The main window: the menu (the only way to give commands), the drawing settings (cursor colour
 // and size), the scanner chooser, and the two forms of the picture: full size (Bitmap) and reduced
 // to fit 1000 x 650 (bitmap_klein). Commands reach the image and data windows through Form2 and
-// Form3. Every handler runs under the default error handler's guard.
+// Form3, and the measurement through its operations. Every handler runs under the default error
+// handler's guard.
 
 #include <QImage>
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 #include "ui/file_dialogs.h"
 
 class ColourBox;
+class Measurement;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -22,7 +24,7 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    TForm1();
+    explicit TForm1(Measurement& measurement);
     ~TForm1() override;
 
     // Start-up, run when the main window is first shown: arranges the three windows, takes the
@@ -98,6 +100,7 @@ private:
     // Shows the new Bitmap: its reduced copy on display in an image area of its full size.
     void showNewPicture();
 
+    Measurement& measurement_;
     bool shown_ = false;
     QMetaObject::Connection focusWatch_;
 };

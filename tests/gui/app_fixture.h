@@ -11,8 +11,10 @@
 #include <QTemporaryDir>
 #include <optional>
 
+#include "app/forms.h"
 #include "ausgabe/tform3.h"
 #include "image/tform2.h"
+#include "measurement/measurement.h"
 #include "picture/tform1.h"
 #include "tests/support/gui_fakes.h"
 #include "tests/support/printers.h"

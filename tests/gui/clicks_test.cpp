@@ -67,7 +67,7 @@ TEST_F(Clicks, CrossHairOnTheRealPicture) {
 TEST_F(Clicks, ASegmentColoursItsFirstPointAndNotItsLast) {
     Form1->Edit1->setText(QStringLiteral("1"));  // no cross-hairs in the way
     Form1->Seriesmeasurment();
-    Form2->measurement.mklick = 1;
+    theMeasurement().mklick = 1;
     click(10, 10);
     click(40, 31);
     const QImage& p = shown();
@@ -84,7 +84,7 @@ TEST_F(Clicks, ASegmentColoursItsFirstPointAndNotItsLast) {
 TEST_F(Clicks, SeriesObjectsAreNumberedBesideTheirEnd) {
     Form1->Edit1->setText(QStringLiteral("1"));
     Form1->Seriesmeasurment();
-    Form2->measurement.mklick = 1;
+    theMeasurement().mklick = 1;
     click(10, 10);
     click(10, 60);
     // The number "1" on a white box whose top-left is (15, 65): dark text pixels inside it.
@@ -101,7 +101,7 @@ TEST_F(Clicks, SeriesObjectsAreNumberedBesideTheirEnd) {
 
 TEST_F(Clicks, TheTableAfterANewMeasurement) {
     Form1->Seriesmeasurment();
-    Form2->measurement.mklick = 1;
+    theMeasurement().mklick = 1;
     for (int i = 0; i < 5; ++i) {
         click(0, 10 * i);
         click(10 + i, 10 * i);
@@ -121,7 +121,7 @@ TEST_F(Clicks, TheTableAfterANewMeasurement) {
 
 TEST_F(Clicks, TypedAndCompletedReplicateLabels) {
     Form1->Seriesmeasurment();
-    Form2->measurement.mklick = 1;
+    theMeasurement().mklick = 1;
     activate(Form3);
     QComboBox* combo = Form3->Combo_replikate;
     combo->setFocus();
@@ -142,13 +142,13 @@ TEST_F(Clicks, TypedAndCompletedReplicateLabels) {
     click(0, 10);
     click(0, 15);
     EXPECT_EQ(Form3->tableCell(1, 2), "X7");
-    EXPECT_EQ(Form2->measurement.animals[1].rep, "X7");
+    EXPECT_EQ(theMeasurement().animals[1].rep, "X7");
     EXPECT_EQ(combo->count(), 13);  // typed labels are not added as items
 }
 
 TEST_F(Clicks, CalibrationMessage) {
     Form1->Standard1Click();
-    Form2->measurement.mklick = 1;
+    theMeasurement().mklick = 1;
     const int lengths[] = {10, 11, 11};
     for (int i = 0; i < 3; ++i) {
         click(0, 20 * i);
@@ -163,15 +163,15 @@ TEST_F(Clicks, CalibrationMessage) {
 
 TEST_F(Clicks, AZeroCalibrationIsReportedAndTheNextClickStillWorks) {
     Form1->Seriesmeasurment();
-    Form2->measurement.mklick = 1;
-    Form2->measurement.std = true;
-    Form2->measurement.standard.length = 0;
+    theMeasurement().mklick = 1;
+    theMeasurement().std = true;
+    theMeasurement().standard.length = 0;
     click(0, 0);
     click(0, 9);
     ASSERT_EQ(messages.errors.size(), 1u);
     EXPECT_EQ(messages.errors[0], "Floating point division by zero.");
-    EXPECT_EQ(Form2->measurement.number, 1);
-    Form2->measurement.std = false;
+    EXPECT_EQ(theMeasurement().number, 1);
+    theMeasurement().std = false;
     click(50, 50);
     EXPECT_EQ(Form3->Label1->text(), "x: 50");
 }
@@ -179,10 +179,10 @@ TEST_F(Clicks, AZeroCalibrationIsReportedAndTheNextClickStillWorks) {
 TEST_F(Clicks, ShortcutsWorkFromTheImageWindow) {
     activate(Form2);
     QTest::keyClick(Form2, Qt::Key_4, Qt::ControlModifier);
-    EXPECT_TRUE(Form2->measurement.counting);
+    EXPECT_TRUE(theMeasurement().counting);
     QTest::keyClick(Form2, Qt::Key_2, Qt::ControlModifier);
-    EXPECT_TRUE(Form2->measurement.messserie);
-    EXPECT_FALSE(Form2->measurement.counting);
+    EXPECT_TRUE(theMeasurement().messserie);
+    EXPECT_FALSE(theMeasurement().counting);
 }
 
 TEST_F(Clicks, APressRepaintsOnlyWhatItDrew) {

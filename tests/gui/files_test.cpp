@@ -35,7 +35,7 @@ protected:
         combo->setFocus();
         QTest::keyClicks(combo, keys);
     }
-    const Measurement& m() const { return Form2->measurement; }
+    const Measurement& m() const { return theMeasurement(); }
 };
 
 TEST_F(Presets, AreShownListedAndNotYetInForce) {
@@ -86,7 +86,7 @@ TEST_F(Presets, NamesCountCaseAndBlanksAndPickingFromTheListWorks) {
 TEST_F(Presets, APresetMeasuresInMillimetres) {
     Form1->Combo_scanner->setEditText(QStringLiteral("Flatbed"));
     Form1->Seriesmeasurment();
-    Form2->measurement.mklick = 1;
+    theMeasurement().mklick = 1;
     click(0, 10);
     click(60, 10);
     EXPECT_EQ(Form3->tableCell(3, 1), "2.5");
@@ -117,11 +117,11 @@ TEST_F(MissingPresets, AreReportedWhileImageAndDataWindowsAreUp) {
     EXPECT_EQ(Form1->Combo_scanner->count(), 0);
     EXPECT_TRUE(Form3->memo().text().isEmpty());
     // The program is usable: the chooser switches millimetres off, clicks are measured.
-    Form2->measurement.std = true;
+    theMeasurement().std = true;
     Form1->Combo_scanner->setEditText(QString());
-    EXPECT_FALSE(Form2->measurement.std);
+    EXPECT_FALSE(theMeasurement().std);
     click(5, 5);
-    EXPECT_EQ(Form2->measurement.anzahl_klicks, 1);
+    EXPECT_EQ(theMeasurement().anzahl_klicks, 1);
 }
 
 class BadPresetLine : public AppFixture {
@@ -137,15 +137,15 @@ TEST_F(BadPresetLine, StopsReadingThereButAllEntriesAreCompared) {
     ASSERT_EQ(Form1->Combo_scanner->count(), 1);
     EXPECT_EQ(Form1->Combo_scanner->itemText(0), "A");
     Form1->Combo_scanner->setEditText(QStringLiteral("A"));
-    EXPECT_EQ(Form2->measurement.standard.length, 12);
+    EXPECT_EQ(theMeasurement().standard.length, 12);
     Form1->Combo_scanner->setEditText(QStringLiteral("C"));  // the bad line's entry: 0 px/mm
-    EXPECT_TRUE(Form2->measurement.std);
-    EXPECT_EQ(Form2->measurement.standard.length, 0);
+    EXPECT_TRUE(theMeasurement().std);
+    EXPECT_EQ(theMeasurement().standard.length, 0);
     Form1->Combo_scanner->setEditText(QString());  // the empty entry after it
-    EXPECT_TRUE(Form2->measurement.std);
-    EXPECT_EQ(Form2->measurement.standard.length, 0);
+    EXPECT_TRUE(theMeasurement().std);
+    EXPECT_EQ(theMeasurement().standard.length, 0);
     Form1->Combo_scanner->setEditText(QStringLiteral("Late"));  // never read
-    EXPECT_FALSE(Form2->measurement.std);
+    EXPECT_FALSE(theMeasurement().std);
 }
 
 class Export : public AppFixture {
@@ -182,7 +182,7 @@ TEST_F(Export, RightAfterAModeCommand) {
 TEST_F(Export, ThreeSeriesRecords) {
     Form1->Seriesmeasurment();
     Form3->setReplicateText(QStringLiteral("R2"));
-    Form2->measurement.mklick = 1;
+    theMeasurement().mklick = 1;
     series({120, 87, 99});
     EXPECT_EQ(saveMeasurement(), today() +
                                      "\r\n\r\nCounts:;3\r\nNumber;Replicate;Pixels;Size [mm];\r\n"
@@ -191,9 +191,9 @@ TEST_F(Export, ThreeSeriesRecords) {
 
 TEST_F(Export, SizesWithTheLocalesDecimalSeparator) {
     Form1->Seriesmeasurment();
-    Form2->measurement.mklick = 1;
-    Form2->measurement.std = true;
-    Form2->measurement.standard.length = 12;
+    theMeasurement().mklick = 1;
+    theMeasurement().std = true;
+    theMeasurement().standard.length = 12;
     series({50});
     const QByteArray tail = "Counts:;1\r\nNumber;Replicate;Pixels;Size [mm];\r\n0;R1;50;";
     EXPECT_TRUE(saveMeasurement().endsWith(tail + "4.17\r\n"));
@@ -230,7 +230,7 @@ TEST_F(Export, AFailedWriteIsReportedAndKeepsThePaneAndTheOldFile) {
     const QString file = path(QStringLiteral("old.csv"));
     ::writeFile(file, QByteArray("old"));
     Form1->Seriesmeasurment();
-    Form2->measurement.mklick = 1;
+    theMeasurement().mklick = 1;
     for (int i = 0; i < 200; ++i) {
         click(0, 0);
         click(5, 0);
@@ -269,7 +269,7 @@ protected:
 TEST_P(ExportEncoding, FollowsThePresetsFile) {
     Form1->Seriesmeasurment();
     Form3->setReplicateText(QStringLiteral("Gr\u00f6\u00dfe \u0101"));  // "ā" has no ANSI form
-    Form2->measurement.mklick = 1;
+    theMeasurement().mklick = 1;
     series({7});
     const QByteArray bytes = saveMeasurement();
     ASSERT_TRUE(bytes.startsWith(GetParam().bom));
@@ -306,7 +306,7 @@ QByteArray utf16Bytes(const QString& text, bool bigEndian) {
 TEST_P(ExportEncoding, ALoneSurrogateInTheLabelIsWrittenAsTheEncodingCan) {
     Form1->Seriesmeasurment();
     Form3->setReplicateText(QStringLiteral("R") + QChar(0xD800) + QStringLiteral("x"));
-    Form2->measurement.mklick = 1;
+    theMeasurement().mklick = 1;
     series({7});
     const QByteArray bytes = saveMeasurement();
     EXPECT_TRUE(messages.errors.empty());
@@ -349,9 +349,9 @@ TEST_F(Export, InTheGermanLocale) {
         GTEST_SKIP() << "runs under LC_ALL=de_DE.UTF-8";
     setLocaleFacts(readSystemLocaleFacts());
     Form1->Seriesmeasurment();
-    Form2->measurement.mklick = 1;
-    Form2->measurement.std = true;
-    Form2->measurement.standard.length = 12;
+    theMeasurement().mklick = 1;
+    theMeasurement().std = true;
+    theMeasurement().standard.length = 12;
     series({50});
     const QByteArray file = saveMeasurement();
     const QByteArray date = QDate::currentDate().toString(QStringLiteral("dd.MM.yy")).toLatin1();
@@ -382,8 +382,8 @@ TEST_F(HugePresets, ThreeHundredThousandLinesAreAllReadAtStartUp) {
     EXPECT_EQ(Form3->memo().lineCount(), kLines);
     EXPECT_EQ(Form3->Memo1->blockCount(), kLines + 1);  // and an empty block after the last end
     Form1->Combo_scanner->setEditText(QStringLiteral("Scanner 299999"));
-    EXPECT_TRUE(Form2->measurement.std);
-    EXPECT_EQ(Form2->measurement.standard.length, 299999 % 97 + 1);
+    EXPECT_TRUE(theMeasurement().std);
+    EXPECT_EQ(theMeasurement().standard.length, 299999 % 97 + 1);
 }
 
 class MegabyteLinePresets : public AppFixture {
@@ -404,7 +404,7 @@ TEST_F(MegabyteLinePresets, IsShownWholeButReadAsItsFirst4096Characters) {
     EXPECT_EQ(Form1->scanners[1].pixel_pro_mm, 0);
     ASSERT_EQ(Form1->Combo_scanner->count(), 1);  // the presets before it stay usable
     Form1->Combo_scanner->setEditText(QStringLiteral("Flatbed"));
-    EXPECT_EQ(Form2->measurement.standard.length, 24);
+    EXPECT_EQ(theMeasurement().standard.length, 24);
 }
 
 // A literal's bytes without the NUL that ends it, NULs inside included.
@@ -435,8 +435,8 @@ TEST_P(BrokenEncoding, IsReadWithoutAnErrorAndTheNameKeepsWhatWasReadable) {
     ASSERT_EQ(Form1->Combo_scanner->count(), 2);
     EXPECT_EQ(Form1->Combo_scanner->itemText(0), GetParam().firstName);
     Form1->Combo_scanner->setCurrentIndex(0);
-    EXPECT_TRUE(Form2->measurement.std);
-    EXPECT_EQ(Form2->measurement.standard.length, GetParam().pixelsPerMm);
+    EXPECT_TRUE(theMeasurement().std);
+    EXPECT_EQ(theMeasurement().standard.length, GetParam().pixelsPerMm);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -478,7 +478,7 @@ TEST_F(PresetsFolder, IsReportedWithItsFullPathAndTheProgramGoesOn) {
     EXPECT_EQ(Form1->Combo_scanner->count(), 0);
     EXPECT_TRUE(Form3->memo().text().isEmpty());
     click(5, 5);
-    EXPECT_EQ(Form2->measurement.anzahl_klicks, 1);
+    EXPECT_EQ(theMeasurement().anzahl_klicks, 1);
 }
 
 // A pipe where the presets file should be: opening it would wait for a writer for good.

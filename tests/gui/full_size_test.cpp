@@ -87,7 +87,7 @@ TEST_F(FullSize, SingleMeasurementShowsTheFullSizePictureUnscaled) {
     // Clicks now measure pixels of the full-size picture.
     click(100, 100);
     click(1900, 100);
-    EXPECT_EQ(Form2->measurement.laenge, 1800);
+    EXPECT_EQ(theMeasurement().laenge, 1800);
     EXPECT_TRUE(dark(shown(), 1000, 100));
 }
 

@@ -18,7 +18,7 @@ const QString kFailed = QStringLiteral("unable to load file!");
 TEST_F(PictureLoad, ALargeJpegIsShownReducedInAnAreaOfItsFullSize) {
     const QString file = writeFile(QStringLiteral("scan.jpg"), gradientJpeg(3000, 2000));
     Form3->setReplicateText(QStringLiteral("R7"));
-    Form2->measurement.new_ = false;
+    theMeasurement().new_ = false;
     loadPicture(file);
 
     EXPECT_TRUE(messages.messages.empty());
@@ -33,8 +33,8 @@ TEST_F(PictureLoad, ALargeJpegIsShownReducedInAnAreaOfItsFullSize) {
     EXPECT_EQ(Form1->picture, file);
     EXPECT_TRUE(Form1->load);
     EXPECT_EQ(Form3->replicateText(), "R1");
-    EXPECT_TRUE(Form2->measurement.new_);
-    EXPECT_EQ(Form2->measurement.mklick, 1);
+    EXPECT_TRUE(theMeasurement().new_);
+    EXPECT_EQ(theMeasurement().mklick, 1);
     // Nearest neighbour: each shown pixel is one pixel of the full-size picture.
     for (const QPoint p : {QPoint(0, 0), QPoint(500, 300), QPoint(973, 648)}) {
         const QPoint source(p.x() * 3000 / 974, p.y() * 2000 / 649);
@@ -96,8 +96,8 @@ TEST_P(FailedLoad, ShowsTheMessageOnceAndKeepsThePicture) {
     const qint64 shownKey = shown().cacheKey();
     click(10, 10);  // a mark on the shown picture, which must stay
     const QImage marked = shown().copy();
-    Form2->measurement.mklick = 0;
-    Form2->measurement.new_ = false;
+    theMeasurement().mklick = 0;
+    theMeasurement().new_ = false;
     Form3->setReplicateText(QStringLiteral("R5"));
 
     const BadFile& bad = GetParam();
@@ -110,8 +110,8 @@ TEST_P(FailedLoad, ShowsTheMessageOnceAndKeepsThePicture) {
     // Changed already.
     EXPECT_EQ(Form2->windowTitle(), file);
     EXPECT_EQ(Form3->replicateText(), "R1");
-    EXPECT_TRUE(Form2->measurement.new_);
-    EXPECT_EQ(Form2->measurement.mklick, 1);
+    EXPECT_TRUE(theMeasurement().new_);
+    EXPECT_EQ(theMeasurement().mklick, 1);
     EXPECT_EQ(Form1->OpenDialog1.FileName, file);
     // Kept.
     EXPECT_EQ(Form1->bitmap_klein, klein);
@@ -169,7 +169,7 @@ TEST_F(PictureLoad, AOneRowPictureLoadsWithAnEmptyReducedCopy) {
     Form1->Seriesmeasurment();
     click(10, 0);
     click(40, 0);
-    EXPECT_EQ(Form2->measurement.animals[0].length, 30);
+    EXPECT_EQ(theMeasurement().animals[0].length, 30);
     // "Full Size" shows the row itself, and back again.
     Form1->Scale();
     EXPECT_EQ(shown().size(), QSize(65500, 1));
@@ -199,12 +199,12 @@ TEST_F(PictureLoad, ADeviceAPipeOrAFileLargerThanMemoryIsRefusedUnread) {
     for (const QString& file : {QStringLiteral("/dev/zero"), pipe, huge}) {
         SCOPED_TRACE(file.toStdString());
         messages.messages.clear();
-        Form2->measurement.mklick = 0;
+        theMeasurement().mklick = 0;
         loadPicture(file);
         EXPECT_EQ(messages.messages, std::vector<QString>{kFailed});
         EXPECT_TRUE(messages.errors.empty());
         EXPECT_EQ(Form2->windowTitle(), file);
-        EXPECT_EQ(Form2->measurement.mklick, 1);
+        EXPECT_EQ(theMeasurement().mklick, 1);
         EXPECT_EQ(Form1->Bitmap, bitmap);
         EXPECT_EQ(Form1->picture, good);
     }
@@ -221,11 +221,11 @@ TEST_F(PictureLoad, AFailedFirstLoadLeavesTheProgramWithoutAPicture) {
 }
 
 TEST_F(PictureLoad, ACancelledDialogChangesNothing) {
-    Form2->measurement.mklick = 0;
+    theMeasurement().mklick = 0;
     dialogs.answer(std::nullopt);
     Form1->loadpicture();
     EXPECT_EQ(Form2->windowTitle(), "Image");
-    EXPECT_EQ(Form2->measurement.mklick, 0);
+    EXPECT_EQ(theMeasurement().mklick, 0);
     EXPECT_TRUE(Form1->OpenDialog1.FileName.isEmpty());
 }
 
@@ -241,8 +241,8 @@ TEST_F(PictureLoad, TheOpenDialogOpensWithTheLastPathChosen) {
 
 TEST_F(PictureLoad, FromTheClipboardAPrivateCopyOfTheSameSizeAndDepth) {
     loadPicture(writeFile(QStringLiteral("first.jpg"), gradientJpeg(300, 200)));
-    Form2->measurement.mklick = 0;
-    Form2->measurement.new_ = false;
+    theMeasurement().mklick = 0;
+    theMeasurement().new_ = false;
     Form3->setReplicateText(QStringLiteral("R4"));
 
     QImage picture(1300, 700, QImage::Format_RGB32);
@@ -262,8 +262,8 @@ TEST_F(PictureLoad, FromTheClipboardAPrivateCopyOfTheSameSizeAndDepth) {
     EXPECT_TRUE(Form2->windowTitle().endsWith(QStringLiteral("first.jpg")));
     EXPECT_TRUE(Form1->picture.endsWith(QStringLiteral("first.jpg")));
     EXPECT_EQ(Form3->replicateText(), "R4");
-    EXPECT_EQ(Form2->measurement.mklick, 0);
-    EXPECT_FALSE(Form2->measurement.new_);
+    EXPECT_EQ(theMeasurement().mklick, 0);
+    EXPECT_FALSE(theMeasurement().new_);
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(messages.errors.empty());
 }

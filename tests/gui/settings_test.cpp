@@ -16,9 +16,9 @@ TEST_F(Settings, TypingIntoTheSizeFieldTakesEachStep) {
     Form1->Edit1->setFocus();
     Form1->Edit1->selectAll();
     QTest::keyClick(Form1->Edit1, Qt::Key_2);
-    EXPECT_EQ(Form2->measurement.size, 2);
+    EXPECT_EQ(theMeasurement().size, 2);
     QTest::keyClick(Form1->Edit1, Qt::Key_5);
-    EXPECT_EQ(Form2->measurement.size, 25);
+    EXPECT_EQ(theMeasurement().size, 25);
     EXPECT_TRUE(messages.errors.empty());
 }
 
@@ -27,7 +27,7 @@ TEST_F(Settings, AnEmptiedSizeFieldIsReportedAndTheSizeKept) {
     Form1->Edit1->clear();
     ASSERT_EQ(messages.errors.size(), 1u);
     EXPECT_EQ(messages.errors[0], "'' is not a valid integer value.");
-    EXPECT_EQ(Form2->measurement.size, 25);
+    EXPECT_EQ(theMeasurement().size, 25);
 }
 
 struct SizeText {
@@ -43,10 +43,10 @@ TEST_P(SizeField, ConvertsOrRejects) {
         ASSERT_EQ(messages.errors.size(), 1u);
         EXPECT_TRUE(
             messages.errors[0].contains(u'\'' + QString::fromLatin1(GetParam().text) + u'\''));
-        EXPECT_EQ(Form2->measurement.size, 10);
+        EXPECT_EQ(theMeasurement().size, 10);
     } else {
         EXPECT_TRUE(messages.errors.empty());
-        EXPECT_EQ(Form2->measurement.size, GetParam().size);
+        EXPECT_EQ(theMeasurement().size, GetParam().size);
     }
 }
 
@@ -62,7 +62,7 @@ TEST_F(Settings, LeavingTheSizeFieldForAnotherControlTakesItAgain) {
     ASSERT_EQ(messages.errors.size(), 1u);
     Form1->Combo_scanner->setFocus();  // and once more by leaving
     EXPECT_EQ(messages.errors.size(), 2u);
-    EXPECT_EQ(Form2->measurement.size, 10);
+    EXPECT_EQ(theMeasurement().size, 10);
 }
 
 TEST_F(Settings, SwitchingToAnotherWindowDoesNotLeaveTheControl) {
@@ -79,7 +79,7 @@ TEST_F(Settings, ShowingAPictureResetsThePenToBlackUntilTheColourBoxActs) {
     white.fill(Qt::white);
     Form2->showPicture(white);
     EXPECT_EQ(Form2->Image1->Canvas().penColor(), QColor(Qt::black));
-    Form2->measurement.counting = true;
+    theMeasurement().counting = true;
     click(50, 50);
     EXPECT_EQ(shown().pixelColor(45, 50), QColor(Qt::black));
 

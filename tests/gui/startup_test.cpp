@@ -79,7 +79,7 @@ TEST_F(Startup, CaptionsAndInitialContents) {
 }
 
 TEST_F(Startup, TakesTheDrawingSettings) {
-    const Measurement& m = Form2->measurement;
+    const Measurement& m = theMeasurement();
     EXPECT_EQ(m.size, 10);
     EXPECT_TRUE(m.new_);
     EXPECT_FALSE(Form1->load);
@@ -157,7 +157,7 @@ TEST_F(Startup, ClosingTheImageOrDataWindowOnlyHidesIt) {
     EXPECT_FALSE(Form3->testAttribute(Qt::WA_QuitOnClose));
     // Still usable while hidden.
     click(10, 10);
-    EXPECT_EQ(Form2->measurement.anzahl_klicks, 1);
+    EXPECT_EQ(theMeasurement().anzahl_klicks, 1);
 }
 
 TEST_F(Startup, ImageAreaScrollsWhenLargerThanTheWindow) {
