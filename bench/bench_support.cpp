@@ -2,15 +2,16 @@
 
 #include <memory>
 
-#include "bench/program_session.h"
 #include "image/tform2.h"
 #include "picture/tform1.h"
+#include "support/program_session.h"
 
 namespace {
 
 constexpr int kRepetitions = 5;
 
 std::unique_ptr<ProgramSession> running;
+QString loadedFile;  // of the running program's last load
 
 }  // namespace
 
@@ -37,15 +38,18 @@ std::string benchName(const char* family, const ScanInput& input) {
 
 ProgramSession& program() {
     if (!running)
-        running = std::make_unique<ProgramSession>();
+        running = startProgram();
     return *running;
 }
 
 ProgramSession& programWith(const ScanInput& input) {
     ProgramSession& session = program();
     const QString file = scanFile(input);
-    if (session.loadedFile() != file)
-        session.loadPicture(file);
+    if (loadedFile != file) {
+        loadedFile.clear();
+        loadOrThrow(session, file);
+        loadedFile = file;
+    }
     if (Form2->Image1->autoSize()) {
         Form1->Scale();
     }
@@ -55,4 +59,16 @@ ProgramSession& programWith(const ScanInput& input) {
 
 void stopProgram() {
     running.reset();
+    loadedFile.clear();
+}
+
+std::unique_ptr<ProgramSession> startProgram(const QByteArray& scannerFile) {
+    auto session = std::make_unique<ProgramSession>(scannerFile);
+    session->expectNoMessages("start-up");
+    return session;
+}
+
+void loadOrThrow(ProgramSession& session, const QString& file) {
+    session.loadPicture(file);
+    session.expectNoMessages("Load Picture");
 }

@@ -8,6 +8,10 @@
 
 #include "bench/scan_inputs.h"
 
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
 class ProgramSession;
 
 // Decoding a picture of tens of megapixels takes a second or more: benchmarks that decode get a
@@ -24,6 +28,14 @@ ProgramSession& program();
 ProgramSession& programWith(const ScanInput& input);
 // Closes the program's windows; before the application object goes.
 void stopProgram();
+
+// A program of its own started on `scannerFile` (by default the one preset every benchmark's
+// program has). Throws std::runtime_error when its start-up showed a message.
+std::unique_ptr<ProgramSession> startProgram(
+    const QByteArray& scannerFile = QByteArray("Flatbed 600 dpi;24\r\n"));
+// "Load Picture" of `file`. Throws std::runtime_error when the program reports anything, so that
+// a benchmark never measures a failed load.
+void loadOrThrow(ProgramSession& session, const QString& file);
 
 // "<family>/<input>".
 std::string benchName(const char* family, const ScanInput& input);

@@ -9,10 +9,10 @@
 
 #include "app/forms.h"
 #include "bench/bench_support.h"
-#include "bench/program_session.h"
 #include "image/tform2.h"
 #include "measurement/measurement.h"
 #include "picture/tform1.h"
+#include "support/program_session.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "app/forms.h"
 #include "bench/bench_support.h"
-#include "bench/program_session.h"
 #include "files/scanner_presets.h"
 #include "image/tform2.h"
 #include "measurement/measurement.h"
 #include "picture/tform1.h"
 #include "platform/memo_text.h"
+#include "support/program_session.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void saveMeasurement(benchmark::State& state) {
         const std::vector<tanimal> kept = animals;
         animals = manyRecords();
         const QString file = session.path(QStringLiteral("measurement.csv"));
-        session.dialogs.answer = file;
+        session.dialogs.standing = file;
         for (auto _ : state) {
             Form1->SaveMeasurement1Click();
             ProgramSession::settle();
@@ -73,7 +73,7 @@ void readScannerFile(benchmark::State& state) {
     try {
         // A program of its own: start-up leaves no picture loaded.
         stopProgram();
-        ProgramSession session(presetsFile());
+        const std::unique_ptr<ProgramSession> session = startProgram(presetsFile());
         for (auto _ : state) {
             state.PauseTiming();
             Form1->Combo_scanner->clear();
@@ -84,7 +84,7 @@ void readScannerFile(benchmark::State& state) {
         }
         if (Form1->Combo_scanner->count() != kPresetLines)
             throw std::runtime_error("the scanner chooser did not get every preset");
-        session.expectNoMessages("reading scanner.txt");
+        session->expectNoMessages("reading scanner.txt");
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }

@@ -6,10 +6,11 @@
 #include <exception>
 
 #include "app/application.h"
-#include "bench/program_session.h"
+#include "bench/bench_support.h"
 #include "bench/scan_inputs.h"
 #include "image/tform2.h"
 #include "picture/tform1.h"
+#include "support/program_session.h"
 
 namespace {
 
@@ -45,9 +46,10 @@ int runMemoryProbe(int argc, char** argv) {
 
         int appArgc = 1;
         Application app(appArgc, argv);
-        ProgramSession session;
+        const std::unique_ptr<ProgramSession> program = startProgram();
+        ProgramSession& session = *program;
         const long long started = statusBytes("VmHWM");
-        session.loadPicture(file);
+        loadOrThrow(session, file);
         ProgramSession::settle();
         const long long loaded = statusBytes("VmHWM");
         const long long residentLoaded = statusBytes("VmRSS");

@@ -5,9 +5,9 @@
 
 #include "bench/bare_decode.h"
 #include "bench/bench_support.h"
-#include "bench/program_session.h"
 #include "image/tform2.h"
 #include "picture/tform1.h"
+#include "support/program_session.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void load(benchmark::State& state, const ScanInput* input) {
         for (auto _ : state) {
             if (floorFirst)
                 bare();
-            const double seconds = timed([&] { session.loadPicture(file); });
+            const double seconds = timed([&] { loadOrThrow(session, file); });
             if (!floorFirst)
                 bare();
             floorFirst = !floorFirst;

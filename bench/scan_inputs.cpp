@@ -5,14 +5,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstdint>
-#include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
-#include "platform/libjpeg_errors.h"
+#include "support/jpeg_writer.h"
 
 namespace {
 
@@ -184,72 +182,23 @@ private:
     std::vector<Specimen> specimens_;
 };
 
-struct EncodeJob {
-    const ScanInput* input;
-    SheetPainter* painter;
-    unsigned char* rgb;   // one row, width * 3
-    unsigned char* grey;  // one row, width
-    std::FILE* out;
-};
-
-// May be left at any libjpeg call by the error jump: trivially destructible locals only.
-void compress(j_compress_ptr cinfo, const EncodeJob* job) {
-    jpeg_stdio_dest(cinfo, job->out);
-    cinfo->image_width = static_cast<JDIMENSION>(job->input->width);
-    cinfo->image_height = static_cast<JDIMENSION>(job->input->height);
-    cinfo->input_components = job->input->grey ? 1 : 3;
-    cinfo->in_color_space = job->input->grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(cinfo);
-    jpeg_set_quality(cinfo, kQuality, TRUE);
-    jpeg_start_compress(cinfo, TRUE);
-    while (cinfo->next_scanline < cinfo->image_height) {
-        job->painter->paintRow(static_cast<int>(cinfo->next_scanline), job->rgb);
-        JSAMPROW row = job->rgb;
-        if (job->input->grey) {
-            for (int x = 0; x < job->input->width; ++x) {
-                const unsigned char* p = job->rgb + 3 * x;
-                job->grey[x] =
-                    static_cast<unsigned char>((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
-            }
-            row = job->grey;
-        }
-        jpeg_write_scanlines(cinfo, &row, 1);
-    }
-    jpeg_finish_compress(cinfo);
-}
-
-bool compressGuarded(j_compress_ptr cinfo, libjpeg::ErrorManager* err, const EncodeJob* job) {
-    if (setjmp(err->jump))
-        return false;
-    compress(cinfo, job);
-    return true;
-}
-
 void encodeSheet(const ScanInput& input, const QString& path) {
     SheetPainter painter(input.width, input.height);
     std::vector<unsigned char> rgb(static_cast<std::size_t>(input.width) * 3);
-    std::vector<unsigned char> grey(static_cast<std::size_t>(input.width));
-    const QByteArray partial = QFile::encodeName(path + QStringLiteral(".part"));
-    std::FILE* out = std::fopen(partial.constData(), "wb");
-    if (!out)
-        throw std::runtime_error("cannot write " + partial.toStdString());
-
-    jpeg_compress_struct cinfo{};
-    libjpeg::ErrorManager err{};
-    cinfo.err = libjpeg::jumpingErrors(err);
-    jpeg_create_compress(&cinfo);
-    const EncodeJob job{&input, &painter, rgb.data(), grey.data(), out};
-    const bool ok = compressGuarded(&cinfo, &err, &job);
-    jpeg_destroy_compress(&cinfo);
-    const bool closed = std::fclose(out) == 0;
-    if (!ok || !closed) {
-        QFile::remove(QFile::decodeName(partial));
-        throw std::runtime_error("cannot encode " + path.toStdString() + ": " + err.message);
-    }
-    // Renamed into place only when complete: an interrupted run leaves no half file behind.
-    QFile::remove(path);
-    if (!QFile::rename(QFile::decodeName(partial), path))
-        throw std::runtime_error("cannot rename into " + path.toStdString());
+    const JpegWriting writing{input.width, input.height,
+                              input.grey ? JpegRows::Grey : JpegRows::Rgb,
+                              input.grey ? JpegStorage::Grey : JpegStorage::YCbCr, kQuality};
+    writeJpegFile(path, writing, [&](int y, unsigned char* row) {
+        if (!input.grey) {
+            painter.paintRow(y, row);
+            return;
+        }
+        painter.paintRow(y, rgb.data());
+        for (int x = 0; x < input.width; ++x) {
+            const unsigned char* p = rgb.data() + 3 * x;
+            row[x] = static_cast<unsigned char>((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
+        }
+    });
 }
 
 }  // namespace

@@ -9,13 +9,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QtMath>
-#include <csetjmp>
-#include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
-#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <exception>
 
-#include "platform/libjpeg_errors.h"
+#include "support/jpeg_writer.h"
 
 namespace {
 
@@ -118,48 +117,6 @@ void drawAnimals(QPainter& p) {
     drawCopepod(p, {480, 1180}, 9 * mm, 160);
 }
 
-// Left by the error jump at any libjpeg call, so no locals that need destroying.
-bool compressGuarded(j_compress_ptr cinfo, libjpeg::ErrorManager* err, const QImage* rgb,
-                     unsigned char** out, unsigned long* size) {
-    if (setjmp(err->jump)) {
-        return false;
-    }
-    jpeg_create_compress(cinfo);
-    jpeg_mem_dest(cinfo, out, size);
-    cinfo->image_width = static_cast<JDIMENSION>(rgb->width());
-    cinfo->image_height = static_cast<JDIMENSION>(rgb->height());
-    cinfo->input_components = 3;
-    cinfo->in_color_space = JCS_RGB;
-    jpeg_set_defaults(cinfo);
-    jpeg_set_quality(cinfo, kQuality, TRUE);
-    cinfo->optimize_coding = TRUE;
-    jpeg_start_compress(cinfo, TRUE);
-    while (cinfo->next_scanline < cinfo->image_height) {
-        // libjpeg only reads the row; its API just lacks the const.
-        auto row = const_cast<JSAMPROW>(rgb->constScanLine(static_cast<int>(cinfo->next_scanline)));
-        jpeg_write_scanlines(cinfo, &row, 1);
-    }
-    jpeg_finish_compress(cinfo);
-    return true;
-}
-
-QByteArray encodeJpeg(const QImage& rgb888) {
-    jpeg_compress_struct cinfo{};
-    libjpeg::ErrorManager err{};
-    cinfo.err = libjpeg::jumpingErrors(err);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const bool ok = compressGuarded(&cinfo, &err, &rgb888, &out, &size);
-    jpeg_destroy_compress(&cinfo);
-    if (!ok) {
-        std::fprintf(stderr, "make_example: libjpeg: %s\n", err.message);
-        return {};
-    }
-    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    std::free(out);
-    return bytes;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,14 +140,15 @@ int main(int argc, char** argv) {
         drawRuler(p);
     }
 
-    const QByteArray jpeg = encodeJpeg(image.convertToFormat(QImage::Format_RGB888));
-    if (jpeg.isEmpty()) {
-        return 1;
-    }
-    QSaveFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit()) {
-        std::fprintf(stderr, "make_example: cannot write %s: %s\n", argv[1],
-                     qPrintable(file.errorString()));
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    try {
+        writeJpegFile(QString::fromLocal8Bit(argv[1]),
+                      {kWidth, kHeight, JpegRows::Rgb, JpegStorage::YCbCr, kQuality, false, true},
+                      [&](int y, unsigned char* row) {
+                          std::memcpy(row, rgb.constScanLine(y), std::size_t(kWidth) * 3);
+                      });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_example: %s\n", e.what());
         return 1;
     }
     return 0;

@@ -1,90 +1,12 @@
 #include "tests/support/jpeg_fixtures.h"
 
-#include <QFile>
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
-#include <cstdlib>
 #include <stdexcept>
-#include <string>
 #include <vector>
 
-#include "platform/libjpeg_errors.h"
+#include "support/jpeg_writer.h"
 
 namespace {
-
-using RowFill = std::function<void(int y, unsigned char* row)>;
-
-struct EncodeJob {
-    int width;
-    int height;
-    int components;
-    J_COLOR_SPACE input;
-    J_COLOR_SPACE stored;
-    int quality;
-    bool progressive;
-    bool optimize;
-    const RowFill* fill;
-    unsigned char* row;  // width * components bytes
-};
-
-// May be left at any libjpeg call by the error jump: trivially destructible locals only.
-void compress(j_compress_ptr cinfo, const EncodeJob* job, unsigned char** out,
-              unsigned long* size) {
-    jpeg_mem_dest(cinfo, out, size);
-    cinfo->image_width = static_cast<JDIMENSION>(job->width);
-    cinfo->image_height = static_cast<JDIMENSION>(job->height);
-    cinfo->input_components = job->components;
-    cinfo->in_color_space = job->input;
-    jpeg_set_defaults(cinfo);
-    jpeg_set_colorspace(cinfo, job->stored);
-    jpeg_set_quality(cinfo, job->quality, TRUE);
-    cinfo->optimize_coding = job->optimize ? TRUE : FALSE;
-    if (job->progressive) {
-        jpeg_simple_progression(cinfo);
-    }
-    jpeg_start_compress(cinfo, TRUE);
-    while (cinfo->next_scanline < cinfo->image_height) {
-        (*job->fill)(static_cast<int>(cinfo->next_scanline), job->row);
-        JSAMPROW row = job->row;
-        jpeg_write_scanlines(cinfo, &row, 1);
-    }
-    jpeg_finish_compress(cinfo);
-}
-
-bool compressGuarded(j_compress_ptr cinfo, libjpeg::ErrorManager* err, const EncodeJob* job,
-                     unsigned char** out, unsigned long* size) {
-    if (setjmp(err->jump)) {
-        return false;
-    }
-    jpeg_create_compress(cinfo);
-    compress(cinfo, job, out, size);
-    return true;
-}
-
-QByteArray encode(EncodeJob job, const RowFill& fill) {
-    if (job.width <= 0 || job.height <= 0) {
-        throw std::invalid_argument("a JPEG needs at least one pixel");
-    }
-    std::vector<unsigned char> row(static_cast<std::size_t>(job.width * job.components));
-    job.fill = &fill;
-    job.row = row.data();
-
-    jpeg_compress_struct cinfo{};
-    libjpeg::ErrorManager err{};
-    cinfo.err = libjpeg::jumpingErrors(err);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const bool ok = compressGuarded(&cinfo, &err, &job, &out, &size);
-    jpeg_destroy_compress(&cinfo);
-    if (!ok) {
-        // The memory destination may have moved its buffer without telling `out`: leave it.
-        throw std::runtime_error(std::string("libjpeg could not encode: ") + err.message);
-    }
-    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    std::free(out);
-    return bytes;
-}
 
 int byteAt(const QByteArray& bytes, qsizetype i) {
     return static_cast<unsigned char>(bytes[i]);
@@ -150,8 +72,8 @@ bool isFrameHeader(int code) {
 
 QByteArray encodeRgbJpeg(int width, int height, const std::function<quint32(int x, int y)>& pixel,
                          int quality, bool progressive) {
-    return encode(
-        {width, height, 3, JCS_RGB, JCS_YCbCr, quality, progressive, false, nullptr, nullptr},
+    return encodeJpeg(
+        {width, height, JpegRows::Rgb, JpegStorage::YCbCr, quality, progressive, false},
         [&](int y, unsigned char* row) {
             for (int x = 0; x < width; ++x) {
                 const quint32 rgb = pixel(x, y);
@@ -164,27 +86,26 @@ QByteArray encodeRgbJpeg(int width, int height, const std::function<quint32(int 
 
 QByteArray encodeGreyJpeg(int width, int height, const std::function<quint8(int x, int y)>& grey,
                           int quality) {
-    return encode(
-        {width, height, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, quality, false, false, nullptr, nullptr},
-        [&](int y, unsigned char* row) {
-            for (int x = 0; x < width; ++x) {
-                row[x] = grey(x, y);
-            }
-        });
+    return encodeJpeg({width, height, JpegRows::Grey, JpegStorage::Grey, quality, false, false},
+                      [&](int y, unsigned char* row) {
+                          for (int x = 0; x < width; ++x) {
+                              row[x] = grey(x, y);
+                          }
+                      });
 }
 
 QByteArray encodeCmykJpeg(int width, int height, const std::function<quint32(int x, int y)>& cmyk,
                           int quality, bool asYcck) {
-    return encode({width, height, 4, JCS_CMYK, asYcck ? JCS_YCCK : JCS_CMYK, quality, false, false,
-                   nullptr, nullptr},
-                  [&](int y, unsigned char* row) {
-                      for (int x = 0; x < width; ++x) {
-                          const quint32 v = cmyk(x, y);
-                          for (int c = 0; c < 4; ++c) {
-                              row[4 * x + c] = static_cast<unsigned char>(v >> (24 - 8 * c));
+    return encodeJpeg({width, height, JpegRows::Cmyk,
+                       asYcck ? JpegStorage::Ycck : JpegStorage::Cmyk, quality, false, false},
+                      [&](int y, unsigned char* row) {
+                          for (int x = 0; x < width; ++x) {
+                              const quint32 v = cmyk(x, y);
+                              for (int c = 0; c < 4; ++c) {
+                                  row[4 * x + c] = static_cast<unsigned char>(v >> (24 - 8 * c));
+                              }
                           }
-                      }
-                  });
+                      });
 }
 
 QByteArray truncatedJpeg(const QByteArray& jpeg, double keepFraction) {
@@ -213,8 +134,8 @@ QByteArray bombJpegHeader(int width, int height, bool progressive) {
     }
     // A tiny picture with optimised Huffman tables keeps the header short; only its size changes.
     const QByteArray tiny =
-        encode({8, 8, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, 75, progressive, true, nullptr, nullptr},
-               [](int, unsigned char* row) { std::fill(row, row + 8, 128); });
+        encodeJpeg({8, 8, JpegRows::Grey, JpegStorage::Grey, 75, progressive, true},
+                   [](int, unsigned char* row) { std::fill(row, row + 8, 128); });
     const std::vector<Segment> all = segments(tiny);
     const Segment firstScan = nth(all, 0xda, 0);
     QByteArray bomb = tiny.left(firstScan.at + firstScan.size);

@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins for the people in front of the windows: a message presenter that records what the
-// program showed instead of waiting for OK, and file dialogs that answer from a script.
+// program showed instead of waiting for OK, and file dialogs that answer from a script. Each puts
+// itself in place while it lives.
 
 #include <QString>
 #include <deque>
@@ -44,13 +45,15 @@ public:
 
     // The next dialog returns `path`; nullopt cancels it.
     void answer(const std::optional<QString>& path) { answers.push_back(path.value_or(QString())); }
+    // What every dialog returns once the scripted answers are used up; nullopt cancels.
+    std::optional<QString> standing;
 
     std::vector<QString> openedWith, savedWith;  // the path each dialog opened with
 
 private:
     std::optional<QString> next() {
         if (answers.empty())
-            return std::nullopt;
+            return standing;
         const QString a = answers.front();
         answers.pop_front();
         if (a.isNull())

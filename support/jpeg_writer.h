@@ -1,0 +1,39 @@
+#pragma once
+// JPEG files written with libjpeg for the tests, the benchmarks and the tools: the pixels are
+// asked for a row at a time, so that even a 139 Mpx picture needs no buffer of its own. Nothing
+// here belongs to the program.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// What each row given to the writer holds per pixel.
+enum class JpegRows {
+    Rgb,   // R, G, B
+    Grey,  // one byte
+    Cmyk,  // C, M, Y, K, stored as given (Adobe style, no inversion)
+};
+
+// How libjpeg stores the pixels in the file.
+enum class JpegStorage { YCbCr, Grey, Cmyk, Ycck };
+
+struct JpegWriting {
+    int width = 0;
+    int height = 0;
+    JpegRows rows = JpegRows::Rgb;
+    JpegStorage storage = JpegStorage::YCbCr;
+    int quality = 90;
+    bool progressive = false;  // libjpeg's standard progressive scan script
+    bool optimize = false;     // optimised Huffman tables
+};
+
+// Fills row y (width x bytes per pixel of JpegRows).
+using JpegRowFill = std::function<void(int y, unsigned char* row)>;
+
+// The JPEG file's bytes. Throws std::invalid_argument for a picture without pixels and
+// std::runtime_error with libjpeg's message when it fails.
+QByteArray encodeJpeg(const JpegWriting& writing, const JpegRowFill& fill);
+
+// The same written to `path`, streamed: beside it first, renamed into place once complete, so
+// that an interrupted run leaves no half file. Throws std::runtime_error naming what failed.
+void writeJpegFile(const QString& path, const JpegWriting& writing, const JpegRowFill& fill);
