@@ -4,19 +4,22 @@
 
 #include "ausgabe/tform3.h"
 #include "image/tform2.h"
+#include "measurement/click_history.h"
 #include "measurement/measurement.h"
 #include "picture/tform1.h"
 
 namespace {
 
 std::unique_ptr<Measurement> measurement;
+std::unique_ptr<ClickHistory> history;
 
 }  // namespace
 
 void createForms() {
     measurement = std::make_unique<Measurement>();
-    Form1 = new TForm1(*measurement);
-    Form2 = new TForm2(*measurement);
+    history = std::make_unique<ClickHistory>();
+    Form1 = new TForm1(*measurement, *history);
+    Form2 = new TForm2(*measurement, *history);
     Form3 = new TForm3;
     Form2->setDataView(Form3);
 }
@@ -30,9 +33,14 @@ void destroyForms() {
     Form2 = nullptr;
     delete Form3;
     Form3 = nullptr;
+    history.reset();
     measurement.reset();
 }
 
 Measurement& theMeasurement() {
     return *measurement;
+}
+
+ClickHistory& theClickHistory() {
+    return *history;
 }

@@ -1,13 +1,16 @@
 #pragma once
-// Creates the measurement and the three windows in their order (main, image, data), binds each
-// window to its process-wide reference (Form1, Form2, Form3), hands the measurement to the main
-// and image windows, and the data window to the image window that reports to it.
+// Creates the measurement with its click history and the three windows in their order (main,
+// image, data), binds each window to its process-wide reference (Form1, Form2, Form3), hands the
+// measurement and its history to the main and image windows, and the data window to the image
+// window that reports to it.
 
+class ClickHistory;
 class Measurement;
 
 void createForms();
 // Deletes them again and clears the references (tests create a fresh set for each case).
 void destroyForms();
 
-// The current measurement, owned here; valid from createForms() to destroyForms().
+// The current measurement and its clicks, owned here; valid from createForms() to destroyForms().
 Measurement& theMeasurement();
+ClickHistory& theClickHistory();

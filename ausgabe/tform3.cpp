@@ -84,22 +84,46 @@ void TForm3::showReadouts() {
         l->show();
 }
 
-static void setReadout(QLabel* label, const QString& text) {
+void TForm3::hideReadouts() {
+    for (QLabel* l : {Label1, Label2, Label6, Label5, Label7, Label3})
+        l->hide();
+}
+
+bool TForm3::readoutsVisible() const {
+    // Hidden while the window is, the labels keep their own flag.
+    return !Label1->isHidden();
+}
+
+QString TForm3::readoutText(Readout readout) const {
+    switch (readout) {
+        case Readout::X:
+            return Label1->text();
+        case Readout::Y:
+            return Label2->text();
+        case Readout::Count:
+            return Label5->text();
+        case Readout::Length:
+            break;
+    }
+    return Label3->text();
+}
+
+static void setLabelText(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();
 }
 
 void TForm3::setXReadout(const QString& text) {
-    setReadout(Label1, text);
+    setLabelText(Label1, text);
 }
 void TForm3::setYReadout(const QString& text) {
-    setReadout(Label2, text);
+    setLabelText(Label2, text);
 }
 void TForm3::setCountReadout(const QString& text) {
-    setReadout(Label5, text);
+    setLabelText(Label5, text);
 }
 void TForm3::setLengthReadout(const QString& text) {
-    setReadout(Label3, text);
+    setLabelText(Label3, text);
 }
 
 QString TForm3::replicateText() const {

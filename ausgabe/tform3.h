@@ -22,6 +22,9 @@ public:
 
     // DataView
     void showReadouts() override;
+    void hideReadouts() override;
+    bool readoutsVisible() const override;
+    QString readoutText(Readout readout) const override;
     void setXReadout(const QString& text) override;
     void setYReadout(const QString& text) override;
     void setCountReadout(const QString& text) override;
@@ -30,11 +33,10 @@ public:
     void setReplicateText(const QString& text) override;
     void setTableRowCount(int rows) override;
     void setTableCell(int column, int row, const QString& text) override;
-    void showModalMessage(const QString& text) override;
-
     // Rows of the table, the fixed header row included, and a cell's text (row 0: the header).
-    int tableRowCount() const;
-    QString tableCell(int column, int row) const;
+    int tableRowCount() const override;
+    QString tableCell(int column, int row) const override;
+    void showModalMessage(const QString& text) override;
 
     // The text pane's lines. After changing them, memoChanged() puts them on screen.
     MemoText& memo() { return memo_; }

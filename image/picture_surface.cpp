@@ -15,11 +15,60 @@ QFont surfaceFont() {
     return font;
 }
 
+// What one click drew: taken off and put back on the pixels it was drawn on, as long as they still
+// show the same picture.
+class SurfaceChange : public DrawingChange {
+public:
+    SurfaceChange(PixelJournal journal, LazyPictureCopy& pixels,
+                  std::function<void(const QRect&)> changed, std::shared_ptr<int> picture)
+        : journal_(std::move(journal)),
+          pixels_(pixels),
+          changed_(std::move(changed)),
+          picture_(std::move(picture)),
+          drawnOn_(*picture_) {}
+
+    void takeOff() override {
+        if (*picture_ == drawnOn_)
+            repaint(journal_.takeOff(pixels_.drawable()));
+    }
+    void putBack() override {
+        if (*picture_ == drawnOn_)
+            repaint(journal_.putBack(pixels_.drawable()));
+    }
+    std::size_t bytes() const override { return sizeof(*this) + journal_.bytes(); }
+
+private:
+    void repaint(const QRect& rect) {
+        if (!rect.isEmpty())
+            changed_(rect.adjusted(-1, -1, 1, 1));
+    }
+
+    PixelJournal journal_;
+    LazyPictureCopy& pixels_;
+    std::function<void(const QRect&)> changed_;
+    std::shared_ptr<int> picture_;
+    int drawnOn_;
+};
+
 }  // namespace
 
 void PictureSurface::reset() {
     penColor_ = Qt::black;
     pen_ = QPoint(0, 0);
+    ++*picture_;
+    kept_.reset();
+}
+
+void PictureSurface::startKeeping() {
+    kept_ = std::make_unique<PixelJournal>();
+}
+
+std::unique_ptr<DrawingChange> PictureSurface::takeKept() {
+    if (!kept_)
+        return nullptr;
+    PixelJournal journal = std::move(*kept_);
+    kept_.reset();
+    return std::make_unique<SurfaceChange>(std::move(journal), pixels_, changed_, picture_);
 }
 
 void PictureSurface::moveTo(int x, int y) {
@@ -32,6 +81,8 @@ void PictureSurface::lineTo(int x, int y) {
     pen_ = to;
     // Of a shown picture only the pixels the line colours are taken.
     traceLine(pixels_.size(), from, to, [&](int px, int py) { pixels_.takePixel(px, py); });
+    if (kept_)
+        kept_->keepLine(pixels_.drawable(), from, to, penColor_.rgb());
     const QRect touched = rasterLine(pixels_.drawable(), from, to, penColor_.rgb());
     if (!touched.isEmpty())
         changed_(touched);
@@ -48,6 +99,7 @@ void PictureSurface::textOut(int x, int y, const QString& text) {
     const int margin = metrics.height();
     const QRect area = box.adjusted(-margin, -margin, margin, margin) & pixels_.rect();
     QImage& picture = pixels_.take(area);
+    const QImage before = kept_ ? picture.copy(area) : QImage();
     {
         QPainter painter(&picture);
         painter.setClipRect(area);
@@ -56,5 +108,7 @@ void PictureSurface::textOut(int x, int y, const QString& text) {
         painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
         painter.drawText(QPoint(x, y + metrics.ascent()), text);
     }
+    if (kept_)
+        kept_->keepPatch(picture, area, before);
     changed_(box.adjusted(-1, -1, 1, 1));
 }

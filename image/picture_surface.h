@@ -10,6 +10,7 @@
 
 #include "measurement/drawing_surface.h"
 #include "picture/lazy_picture_copy.h"
+#include "picture/pixel_journal.h"
 
 class PictureSurface : public DrawingSurface {
 public:
@@ -17,7 +18,8 @@ public:
     PictureSurface(LazyPictureCopy& pixels, std::function<void(const QRect&)> changed)
         : pixels_(pixels), changed_(std::move(changed)) {}
 
-    // A new surface: black pen at (0, 0).
+    // A new surface, for a new picture: black pen at (0, 0). What was kept of the old picture can
+    // no longer be taken off or put back.
     void reset();
 
     QColor penColor() const { return penColor_; }
@@ -27,9 +29,16 @@ public:
     void lineTo(int x, int y) override;
     void textOut(int x, int y, const QString& text) override;
 
+    // Keeps the pixels that lines and text change, until takeKept().
+    void startKeeping() override;
+    std::unique_ptr<DrawingChange> takeKept() override;
+
 private:
     LazyPictureCopy& pixels_;
     std::function<void(const QRect&)> changed_;
     QColor penColor_ = Qt::black;
     QPoint pen_;
+    std::unique_ptr<PixelJournal> kept_;  // while keeping
+    // Counts the pictures drawn on, so that a change kept on one is never put onto another.
+    std::shared_ptr<int> picture_ = std::make_shared<int>(0);
 };

@@ -7,7 +7,8 @@
 
 TForm2* Form2 = nullptr;
 
-TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
+TForm2::TForm2(Measurement& measurement, ClickHistory& history)
+    : measurement_(measurement), history_(history) {
     setWindowTitle(QStringLiteral("Image"));
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(696, 480);
@@ -25,9 +26,14 @@ TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
     connect(Image1, &ImageControl::mousePressed, this, &TForm2::Image1MouseDown);
 }
 
+void TForm2::showPicture(const QImage& image) {
+    history_.clear();
+    Image1->setPicture(image);
+}
+
 void TForm2::Image1MouseDown(int X, int Y) {
     guarded([&] {
         if (dataView_)
-            measurement_.Image1MouseDown(X, Y, Image1->Canvas(), *dataView_);
+            history_.click(measurement_, X, Y, Image1->Canvas(), *dataView_);
     });
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The image window: the picture in a scrollable area. A press of any mouse button on the picture
 // runs click processing on the measurement the window is given, which draws on the displayed
-// picture and reports to the data window.
+// picture and reports to the data window; the click history keeps it, to be taken back.
 
 #include <QWidget>
 
 #include "image/image_control.h"
+#include "measurement/click_history.h"
 #include "measurement/measurement.h"
 
 class DataView;
@@ -15,14 +16,14 @@ class TForm2 : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm2(Measurement& measurement);
+    TForm2(Measurement& measurement, ClickHistory& history);
 
     // The data window the measurement reports to; bound once both windows exist.
     void setDataView(DataView* view) { dataView_ = view; }
 
-    // Puts a copy of `image` on display with a new drawing surface (black pen). The image area
-    // follows the picture's size only while auto-size is on.
-    void showPicture(const QImage& image) { Image1->setPicture(image); }
+    // Puts a copy of `image` on display with a new drawing surface (black pen), and starts a new
+    // click history. The image area follows the picture's size only while auto-size is on.
+    void showPicture(const QImage& image);
 
     void Image1MouseDown(int X, int Y);
 
@@ -31,6 +32,7 @@ public:
 
 private:
     Measurement& measurement_;
+    ClickHistory& history_;
     DataView* dataView_ = nullptr;
 };
 

@@ -1,9 +1,71 @@
 #include "measurement/measurement.h"
 
+#include <algorithm>
+
 #include "measurement/arithmetic.h"
 #include "measurement/data_view.h"
 #include "measurement/drawing_surface.h"
 #include "platform/convert.h"
+
+namespace {
+
+// Calls f with the same field of each object, for every field a click can set. The one list of
+// them: a field missing here would not be taken back with its click.
+template <typename F, typename... T>
+void forEachClickField(F&& f, T&... objects) {
+    f(objects.mklick...);
+    f(objects.number...);
+    f(objects.mousex...);
+    f(objects.mousey...);
+    f(objects.mousex_old...);
+    f(objects.mousey_old...);
+    f(objects.anzahl_klicks...);
+    f(objects.new_...);
+    f(objects.laenge...);
+    f(objects.standard...);
+    f(objects.std...);
+    f(objects.getstand...);
+}
+
+}  // namespace
+
+std::size_t ClickMoment::bytes() const {
+    std::size_t total = sizeof(ClickMoment) + records.capacity() * sizeof(tanimal);
+    for (const tanimal& r : records)
+        total += static_cast<std::size_t>(r.rep.capacity()) * sizeof(QChar);
+    return total;
+}
+
+ClickMoment Measurement::beforeClick() const {
+    // A click completes at most the record after the last one; only a calibration, possible while
+    // getstand is set, starts a new measurement and drops every record but the first.
+    const std::size_t first = getstand ? 0 : static_cast<std::size_t>(std::max(number, 0));
+    return moment(std::min(first, animals.size()));
+}
+
+ClickMoment Measurement::afterClick(const ClickMoment& before) const {
+    return moment(before.firstRecord);
+}
+
+ClickMoment Measurement::moment(std::size_t firstRecord) const {
+    ClickMoment m;
+    forEachClickField([](auto& to, const auto& from) { to = from; }, m, *this);
+    m.firstRecord = firstRecord;
+    if (firstRecord < animals.size())
+        m.records.assign(animals.begin() + static_cast<std::ptrdiff_t>(firstRecord), animals.end());
+    return m;
+}
+
+void Measurement::apply(const ClickMoment& from, const ClickMoment& to) {
+    forEachClickField(
+        [](auto& field, const auto& was, const auto& becomes) {
+            if (!(was == becomes))
+                field = becomes;
+        },
+        *this, from, to);
+    animals.resize(to.firstRecord);
+    animals.insert(animals.end(), to.records.begin(), to.records.end());
+}
 
 void Measurement::startmeasurement() {
     animals.resize(1);

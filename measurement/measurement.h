@@ -5,6 +5,7 @@
 // Field names are the program's own; `new_` stands for the flag "new" (a C++ keyword).
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -32,6 +33,30 @@ struct MeasurementState {
     bool std = false;                // a calibration is in force
     bool getstand = false;           // a calibration by reference measurements is under way
     QString replikate;               // kept for the record layout; nothing uses it
+
+    friend bool operator==(const MeasurementState&, const MeasurementState&) = default;
+};
+
+// The part of the measurement a click can change, as it was at one moment: the fields clicks set
+// (a calibration's among them) and the records from the first one the click can change on.
+struct ClickMoment {
+    std::int32_t mklick = 0;
+    std::int32_t number = 0;
+    std::int32_t mousex = 0;
+    std::int32_t mousey = 0;
+    std::int32_t mousex_old = 0;
+    std::int32_t mousey_old = 0;
+    std::int32_t anzahl_klicks = 0;
+    bool new_ = false;
+    std::int32_t laenge = 0;
+    tanimal standard;
+    bool std = false;
+    bool getstand = false;
+    std::size_t firstRecord = 0;   // the records before it are the same at every moment of a click
+    std::vector<tanimal> records;  // animals[firstRecord..]
+
+    // Memory held for it.
+    std::size_t bytes() const;
 };
 
 // The state is public for reading (the windows show it, tests inspect it); the windows change it
@@ -62,6 +87,18 @@ public:
     // No sizes in millimetres until a calibration is put in force again.
     void switchCalibrationOff() { std = false; }
 
+    // What the next click may change, as it is now.
+    ClickMoment beforeClick() const;
+    // The same part as it is now, after the click `before` was taken for.
+    ClickMoment afterClick(const ClickMoment& before) const;
+    // A click taken back: what it changed from `before` to `after` is as it was before; what it
+    // left alone (a cursor size or a calibration set since) stays as it is now.
+    void takeClickBack(const ClickMoment& before, const ClickMoment& after) {
+        apply(after, before);
+    }
+    // The same click done again: what it changed is as it was after it.
+    void doClickAgain(const ClickMoment& before, const ClickMoment& after) { apply(before, after); }
+
     // The measurement side of the four commands of the "Measurement" menu. Each chooses its mode
     // fully: the flags of the other modes that would otherwise stay set are cleared.
     // `showFullSizePicture` is called by Single Measurement when a picture is loaded, to put a
@@ -76,6 +113,10 @@ private:
     enum class Mode { Single, Series, Standard, Counting };
     // A new measurement in `mode`: the mode's flags set, the other modes' cleared.
     void switchMode(Mode mode);
+    ClickMoment moment(std::size_t firstRecord) const;
+    // Sets each field that differs between `from` and `to` to its value in `to`, and the records
+    // from to.firstRecord on to to.records.
+    void apply(const ClickMoment& from, const ClickMoment& to);
     void completeRecord(int X, int Y, DataView& view);
     void checkCalibration(DataView& view);
 };

@@ -66,7 +66,7 @@ QImage& LazyPictureCopy::take(const QRect& area) {
     if (r.isEmpty())
         return image_;
     const int first = chunkOf(r.left());
-    const int last = chunkOf(r.right());
+    const int last = lastChunkOf(r.right());
     for (int y = r.top(); y <= r.bottom(); ++y)
         takeChunks(y, first, last);
     return image_;
@@ -75,9 +75,10 @@ QImage& LazyPictureCopy::take(const QRect& area) {
 void LazyPictureCopy::takePixel(int x, int y) {
     if (!isLazy() || x < 0 || y < 0 || x >= original_.width() || y >= original_.height())
         return;
-    const int chunk = chunkOf(x);
-    if (!isTaken(y, chunk))
-        takeChunks(y, chunk, chunk);
+    const int first = chunkOf(x);
+    const int last = lastChunkOf(x);
+    if (!isTaken(y, first) || !isTaken(y, last))
+        takeChunks(y, first, last);
 }
 
 QImage& LazyPictureCopy::complete() {
@@ -106,7 +107,7 @@ void LazyPictureCopy::paint(const QRect& area,
         return;
     }
     const int first = chunkOf(r.left());
-    const int last = chunkOf(r.right());
+    const int last = lastChunkOf(r.right());
     const auto ownRow = [&](int y) {
         for (int chunk = first; chunk <= last; ++chunk) {
             if (isTaken(y, chunk))

@@ -60,7 +60,9 @@ private:
         const std::size_t b = bit(y, chunk);
         return (taken_[b / 64] >> (b % 64)) & 1u;
     }
+    // The chunks that hold pixel x's first and last byte: a 3-byte pixel can lie across two.
     int chunkOf(int x) const { return x * bytesPerPixel_ / kChunkBytes; }
+    int lastChunkOf(int x) const { return (x * bytesPerPixel_ + bytesPerPixel_ - 1) / kChunkBytes; }
     // Takes chunks first..last of row y that are not taken yet.
     void takeChunks(int y, int first, int last);
     // The byte range of a chunk within a row.

@@ -1,8 +1,6 @@
 #include "picture/line_raster.h"
 
-namespace {
-
-void putPixel(QImage& image, int x, int y, QRgb colour) {
+void setPixelColour(QImage& image, int x, int y, QRgb colour) {
     switch (image.format()) {
         case QImage::Format_RGB32:
         case QImage::Format_ARGB32:
@@ -21,10 +19,9 @@ void putPixel(QImage& image, int x, int y, QRgb colour) {
     }
 }
 
-}  // namespace
-
 QRect rasterLine(QImage& image, QPoint from, QPoint to, QRgb colour) {
     if (image.isNull())
         return {};
-    return traceLine(image.size(), from, to, [&](int x, int y) { putPixel(image, x, y, colour); });
+    return traceLine(image.size(), from, to,
+                     [&](int x, int y) { setPixelColour(image, x, y, colour); });
 }

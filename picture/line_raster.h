@@ -67,6 +67,9 @@ QRect traceLine(QSize size, QPoint from, QPoint to, Plot&& plot) {
     return QRect(QPoint(minX, minY), QPoint(maxX, maxY));
 }
 
+// Gives the pixel (x, y), which must lie on `image`, the colour `colour` (0xRRGGBB; alpha opaque).
+void setPixelColour(QImage& image, int x, int y, QRgb colour);
+
 // Colours the pixels of the line from `from` to `to` that lie on `image`; returns the rectangle
 // of the pixels coloured (empty if none).
 QRect rasterLine(QImage& image, QPoint from, QPoint to, QRgb colour);

@@ -13,6 +13,7 @@
 #include "ausgabe/tform3.h"
 #include "files/measurement_export.h"
 #include "image/tform2.h"
+#include "measurement/click_history.h"
 #include "measurement/measurement.h"
 #include "picture/bitmap_file.h"
 #include "picture/colour_box.h"
@@ -51,11 +52,14 @@ QImage privateCopy(const QImage& image) {
 
 }  // namespace
 
-TForm1::TForm1(Measurement& measurement) : measurement_(measurement) {
+TForm1::TForm1(Measurement& measurement, ClickHistory& history)
+    : measurement_(measurement), history_(history) {
     setWindowTitle(programTitle());
     setCursor(Qt::CrossCursor);
     createControls();
     createMenus();
+    history_.onChange([this] { updateEditCommands(); });
+    updateEditCommands();
     resize(751, 63 + menuBar()->sizeHint().height());
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &TForm1::focusChanged);
 }
@@ -119,6 +123,14 @@ void TForm1::createMenus() {
         addCommand(Datei1, QStringLiteral("Load from Clipboard"),
                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &TForm1::FromClipboard1Click);
 
+    EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    UndoClick = addCommand(EditMenu, QStringLiteral("Undo Click"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Z), &TForm1::undoClick);
+    RedoClick = addCommand(EditMenu, QStringLiteral("Redo Click"),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TForm1::redoClick);
+    RedoClick->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+
     Image1 = menuBar()->addMenu(QStringLiteral("&Image"));
     FullSize1 = addCommand(Image1, QStringLiteral("Full Size"), QKeySequence(Qt::CTRL | Qt::Key_F),
                            &TForm1::Scale);
@@ -133,6 +145,17 @@ void TForm1::createMenus() {
                            QKeySequence(Qt::CTRL | Qt::Key_3), &TForm1::Standard1Click);
     Counting1 = addCommand(Measurement1, QStringLiteral("Counting"),
                            QKeySequence(Qt::CTRL | Qt::Key_4), &TForm1::Counting1Click);
+
+    WindowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
+    WindowImage = WindowMenu->addAction(QStringLiteral("&Image"));
+    connect(WindowImage, &QAction::triggered, this, &TForm1::showImageWindow);
+    WindowData = WindowMenu->addAction(QStringLiteral("&Data"));
+    connect(WindowData, &QAction::triggered, this, &TForm1::showDataWindow);
+}
+
+void TForm1::updateEditCommands() {
+    UndoClick->setEnabled(history_.canUndo());
+    RedoClick->setEnabled(history_.canRedo());
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -241,6 +264,8 @@ void TForm1::loadpicture() {
         Form3->setReplicateText(QStringLiteral("R1"));
         loadPictureFile(path);
         measurement_.pictureLoaded();
+        // The flags just set belong to no click: what came before is not taken back past them.
+        history_.clear();
     });
 }
 
@@ -304,6 +329,8 @@ void TForm1::Scale() {
 
 void TForm1::Savepicture() {
     guarded([&] {
+        // The stamp is no click: what came before it is not taken back through it.
+        history_.clear();
         Form2->Image1->Canvas().textOut(5, 5, intToStr(measurement_.anzahl_klicks));
         if (!SaveDialog1.Execute(this))
             return;
@@ -328,19 +355,56 @@ void TForm1::showFullSizePicture() {
 
 void TForm1::SingleMeasurement1Click() {
     guarded([&] {
+        history_.clear();
         measurement_.singleMeasurement(
             load, [this] { showFullSizePicture(); }, *Form3);
     });
 }
 
 void TForm1::Seriesmeasurment() {
-    guarded([&] { measurement_.seriesMeasurement(*Form3); });
+    guarded([&] {
+        history_.clear();
+        measurement_.seriesMeasurement(*Form3);
+    });
 }
 
 void TForm1::Standard1Click() {
-    guarded([&] { measurement_.standardMeasurement(); });
+    guarded([&] {
+        history_.clear();
+        measurement_.standardMeasurement();
+    });
 }
 
 void TForm1::Counting1Click() {
-    guarded([&] { measurement_.countingMeasurement(*Form3); });
+    guarded([&] {
+        history_.clear();
+        measurement_.countingMeasurement(*Form3);
+    });
+}
+
+void TForm1::undoClick() {
+    guarded([&] { history_.undo(measurement_, *Form3); });
+}
+
+void TForm1::redoClick() {
+    guarded([&] { history_.redo(measurement_, *Form3); });
+}
+
+namespace {
+
+void bringBack(QWidget* window) {
+    window->show();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+void TForm1::showImageWindow() {
+    bringBack(Form2);
+}
+
+void TForm1::showDataWindow() {
+    bringBack(Form3);
 }

@@ -12,6 +12,7 @@
 #include "files/scanner_presets.h"
 #include "ui/file_dialogs.h"
 
+class ClickHistory;
 class ColourBox;
 class Measurement;
 class QAction;
@@ -24,7 +25,7 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TForm1(Measurement& measurement);
+    TForm1(Measurement& measurement, ClickHistory& history);
     ~TForm1() override;
 
     // Start-up, run when the main window is first shown: arranges the three windows, takes the
@@ -43,6 +44,9 @@ public:
     void Savepicture();
     void SaveMeasurement1Click();
     void FromClipboard1Click();
+    // "Edit"
+    void undoClick();
+    void redoClick();
     // "Image"
     void Scale();
     // "Measurement"
@@ -50,6 +54,9 @@ public:
     void Seriesmeasurment();
     void Standard1Click();
     void Counting1Click();
+    // "Window": shows, raises and activates the image or the data window, also after it was closed.
+    void showImageWindow();
+    void showDataWindow();
 
     // Makes bitmap_klein the reduced copy of Bitmap.
     void shrunk_bitmap();
@@ -72,6 +79,9 @@ public:
     QAction* SavePicture1 = nullptr;
     QAction* SaveMeasurement1 = nullptr;
     QAction* FromClipboard1 = nullptr;
+    QMenu* EditMenu = nullptr;
+    QAction* UndoClick = nullptr;
+    QAction* RedoClick = nullptr;
     QMenu* Image1 = nullptr;
     QAction* FullSize1 = nullptr;
     QMenu* Measurement1 = nullptr;
@@ -79,6 +89,9 @@ public:
     QAction* Series1 = nullptr;
     QAction* Standard1 = nullptr;
     QAction* Counting1 = nullptr;
+    QMenu* WindowMenu = nullptr;
+    QAction* WindowImage = nullptr;
+    QAction* WindowData = nullptr;
 
     FileDialog OpenDialog1{FileDialog::Kind::Open};
     FileDialog SaveDialog1{FileDialog::Kind::Save};
@@ -96,11 +109,14 @@ private:
     void focusChanged(QWidget* from, QWidget* to);
     void setPenColourFromBox();
     void showFullSizePicture();
+    // Undo and redo enabled only while there is something to undo or redo.
+    void updateEditCommands();
     void loadPictureFile(const QString& path);
     // Shows the new Bitmap: its reduced copy on display in an image area of its full size.
     void showNewPicture();
 
     Measurement& measurement_;
+    ClickHistory& history_;
     bool shown_ = false;
     QMetaObject::Connection focusWatch_;
 };

@@ -123,15 +123,19 @@ TEST_F(Startup, TabOrderAndFocus) {
 
 TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
     const QList<QAction*> menus = Form1->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 3);
+    ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[0]->text(), "&File");
-    EXPECT_EQ(menus[1]->text(), "&Image");
-    EXPECT_EQ(menus[2]->text(), "&Measurement");
+    EXPECT_EQ(menus[1]->text(), "&Edit");
+    EXPECT_EQ(menus[2]->text(), "&Image");
+    EXPECT_EQ(menus[3]->text(), "&Measurement");
+    EXPECT_EQ(menus[4]->text(), "&Window");
     const std::vector<std::tuple<QAction*, const char*, const char*>> items = {
         {Form1->LoadPicture1, "Load Picture", "Ctrl+O"},
         {Form1->SavePicture1, "Save Picture", "Ctrl+Shift+S"},
         {Form1->SaveMeasurement1, "Save Measurement", "Ctrl+S"},
         {Form1->FromClipboard1, "Load from Clipboard", "Ctrl+Shift+V"},
+        {Form1->UndoClick, "Undo Click", "Ctrl+Z"},
+        {Form1->RedoClick, "Redo Click", "Ctrl+Shift+Z"},
         {Form1->FullSize1, "Full Size", "Ctrl+F"},
         {Form1->SingleMeasurement1, "Single Measurement", "Ctrl+1"},
         {Form1->Series1, "Series Measurement", "Ctrl+2"},
@@ -142,9 +146,35 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
         EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(keys))) << caption;
         EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut) << caption;
     }
+    EXPECT_EQ(Form1->RedoClick->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                   QKeySequence(QStringLiteral("Ctrl+Y"))}));
     EXPECT_EQ(Form1->Datei1->actions().size(), 4);
+    EXPECT_EQ(Form1->EditMenu->actions().size(), 2);
     EXPECT_EQ(Form1->Image1->actions().size(), 1);
     EXPECT_EQ(Form1->Measurement1->actions().size(), 4);
+    EXPECT_EQ(Form1->WindowMenu->actions().size(), 2);
+    EXPECT_EQ(Form1->WindowImage->text(), "&Image");
+    EXPECT_EQ(Form1->WindowData->text(), "&Data");
+    // Nothing to take back yet.
+    EXPECT_FALSE(Form1->UndoClick->isEnabled());
+    EXPECT_FALSE(Form1->RedoClick->isEnabled());
+}
+
+TEST_F(Startup, TheWindowMenuBringsAClosedWindowBack) {
+    for (const auto& [window, command] :
+         {std::pair<QWidget*, QAction*>{Form2, Form1->WindowImage}, {Form3, Form1->WindowData}}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        ASSERT_TRUE(window->close());
+        ASSERT_FALSE(window->isVisible());
+        activate(Form1);
+        command->trigger();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        // Closing it again still only hides it, and the program goes on.
+        EXPECT_TRUE(window->close());
+        EXPECT_TRUE(Form1->isVisible());
+    }
 }
 
 TEST_F(Startup, ClosingTheImageOrDataWindowOnlyHidesIt) {

@@ -72,7 +72,7 @@ TEST_F(Clicks, CountingOnlyMarksShowsAndCounts) {
     m.counting = true;
     click(5, 6);
     click(50, 60);
-    EXPECT_TRUE(view.readoutsVisible);
+    EXPECT_TRUE(view.shown);
     EXPECT_EQ(view.x, "x: 50");
     EXPECT_EQ(view.y, "y: 60");
     EXPECT_EQ(view.count, "2");
@@ -312,9 +312,9 @@ TEST_F(Clicks, ADoubleClickIsTwoPresses) {
 
 TEST_F(Clicks, ReadoutsShowTheLastClick) {
     m.startmeasurement();
-    EXPECT_FALSE(view.readoutsVisible);
+    EXPECT_FALSE(view.shown);
     click(-3, 700);
-    EXPECT_TRUE(view.readoutsVisible);
+    EXPECT_TRUE(view.shown);
     EXPECT_EQ(view.x, "x: -3");
     EXPECT_EQ(view.y, "y: 700");
     EXPECT_EQ(view.count, "1");

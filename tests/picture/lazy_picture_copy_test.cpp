@@ -173,6 +173,27 @@ INSTANTIATE_TEST_SUITE_P(Formats, LazyCopy,
                                            Layout{"Grey", 4500, QImage::Format_Grayscale8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// In 24 bits, pixel 1365 takes bytes 4095 to 4097 of its row: the first of them lies in one chunk,
+// the others in the next. A mark there must keep all three bytes when the next chunk is taken
+// later, and a pixel read there must be the original's whole.
+TEST(LazyCopyAcrossChunks, APixelOnTwoChunksIsTakenWhole) {
+    const QImage source = noise(3001, 4, QImage::Format_RGB888);
+    ASSERT_EQ(1365 * 3 / LazyPictureCopy::kChunkBytes, 0);
+    ASSERT_EQ((1365 * 3 + 2) / LazyPictureCopy::kChunkBytes, 1);
+    for (const bool byArea : {false, true}) {
+        SCOPED_TRACE(byArea ? "take" : "takePixel");
+        LazyPictureCopy copy(source);
+        if (byArea)
+            copy.take(QRect(1360, 2, 6, 1));  // its right end is the pixel
+        else
+            copy.takePixel(1365, 2);
+        EXPECT_EQ(copy.drawable().pixel(1365, 2), source.pixel(1365, 2));
+        copy.drawable().setPixel(1365, 2, qRgb(1, 2, 3));
+        copy.takePixel(2000, 2);  // the next chunk, for another mark
+        EXPECT_EQ(copy.complete().pixel(1365, 2), qRgb(1, 2, 3));
+    }
+}
+
 TEST(LazyCopyWithoutTakes, IsTheOriginalWhenCompleted) {
     const QImage source = noise(300, 200, QImage::Format_RGB888);
     LazyPictureCopy copy(source);

@@ -19,3 +19,26 @@ QString RecordingView::cell(int column, int row) const {
 QString RecordingView::row(int r) const {
     return cell(0, r) + u'|' + cell(1, r) + u'|' + cell(2, r) + u'|' + cell(3, r);
 }
+
+QString RecordingView::readoutText(Readout readout) const {
+    switch (readout) {
+        case Readout::X:
+            return x;
+        case Readout::Y:
+            return y;
+        case Readout::Count:
+            return count;
+        case Readout::Length:
+            break;
+    }
+    return length;
+}
+
+RecordingView::Shown RecordingView::now() const {
+    Shown s{shown, x, y, count, length, replicate, rowCount, {}};
+    for (const auto& [at, text] : cells_) {
+        if (!text.isEmpty())
+            s.cells[at] = text;
+    }
+    return s;
+}
