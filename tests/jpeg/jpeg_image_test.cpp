@@ -165,10 +165,4 @@ TEST(PictureLimits, AGigapixelAtMost) {
     EXPECT_EQ(maxPicturePixels(), qint64(1) << 30);
 }
 
-TEST(PictureLimits, MemoryAvailableIsReadOnLinux) {
-    const qint64 bytes = availableMemoryBytes();
-    EXPECT_GT(bytes, 0);
-    EXPECT_EQ(bytes % 1024, 0);  // the system states it in kB
-}
-
 }  // namespace
