@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -99,16 +100,43 @@ TEST_F(SavePicture, TheFullSizeViewIsSavedIn24Bits) {
     EXPECT_EQ(bmp.rgb(1999, 1299), Form1->Bitmap.pixel(1999, 1299) & 0xffffffu);
 }
 
-TEST_F(SavePicture, AClipboardPictureIsSavedIn32Bits) {
-    QImage picture(400, 300, QImage::Format_RGB32);
+// A clipboard picture keeps its depth as the full-size picture: shown at full size it is saved
+// in that depth; its reduced copy, like every other, in 32 bits.
+struct ClipboardDepth {
+    const char* name;
+    QImage::Format format;
+    int bitsPerPixel;
+};
+
+class SaveClipboardPicture : public SavePicture,
+                             public ::testing::WithParamInterface<ClipboardDepth> {};
+
+TEST_P(SaveClipboardPicture, InItsOwnDepthAtFullSize) {
+    QImage picture(400, 300, GetParam().format);
     picture.fill(QColor(1, 2, 3));
-    Form1->Bitmap = picture;
-    Form2->Image1->setAutoSize(true);
-    Form2->showPicture(Form1->Bitmap);
-    const BmpProbe bmp{readFile(save(QStringLiteral("clip.bmp")))};
-    EXPECT_EQ(bmp.bitsPerPixel(), 32);
-    EXPECT_EQ(bmp.rgb(399, 299), 0x010203u);
+    picture.setPixelColor(399, 299, QColor(200, 100, 50));
+    QGuiApplication::clipboard()->setImage(picture);
+    Form1->FromClipboard1Click();
+    ASSERT_TRUE(messages.errors.empty());
+    EXPECT_EQ(Form1->Bitmap.depth(), GetParam().bitsPerPixel);
+
+    const BmpProbe reduced{readFile(save(QStringLiteral("reduced.bmp")))};
+    EXPECT_EQ(reduced.bitsPerPixel(), 32);
+    EXPECT_EQ(reduced.rgb(399, 299), 0xC86432u);
+
+    Form1->Scale();
+    const BmpProbe full{readFile(save(QStringLiteral("full.bmp")))};
+    EXPECT_EQ(full.bitsPerPixel(), GetParam().bitsPerPixel);
+    EXPECT_EQ(full.width(), 400);
+    EXPECT_EQ(full.height(), 300);
+    EXPECT_EQ(full.rgb(399, 299), 0xC86432u);
+    EXPECT_EQ(full.rgb(0, 299), 0x010203u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, SaveClipboardPicture,
+                         ::testing::Values(ClipboardDepth{"Rgb888", QImage::Format_RGB888, 24},
+                                           ClipboardDepth{"Rgb32", QImage::Format_RGB32, 32}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SavePicture, ALaterShorterStampLeavesTheEarlierDigitsBesideIt) {
     clicks(12);
