@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "app_fixture.h"
+#include "surface_text.h"
 
 namespace {
 
@@ -81,22 +82,47 @@ TEST_F(Clicks, ASegmentColoursItsFirstPointAndNotItsLast) {
     EXPECT_EQ(coloured, 30);  // one pixel per column from 10 to 39
 }
 
-TEST_F(Clicks, SeriesObjectsAreNumberedBesideTheirEnd) {
-    Form1->Edit1->setText(QStringLiteral("1"));
-    Form1->Seriesmeasurment();
-    Form2->measurement.mklick = 1;
-    click(10, 10);
-    click(10, 60);
-    // The number "1" on a white box whose top-left is (15, 65): dark text pixels inside it.
-    const QImage& p = shown();
-    int dark = 0;
-    for (int y = 65; y < 80; ++y) {
-        for (int x = 15; x < 25; ++x)
-            dark += qGray(p.pixel(x, y)) < 128;
+// Series objects on a coloured picture, without cross-hairs, in a font and colour of their own.
+class SeriesNumbers : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(kPicture);
+        Form2->showPicture(picture);
+        Form1->Edit1->setText(QStringLiteral("1"));
+        Form1->Seriesmeasurment();
+        Form2->measurement.mklick = 1;
     }
-    EXPECT_GT(dark, 3);
+    // The second click of an object at (x, 60) after its first at (x, 10); checks the number
+    // written at (x + 5, 65) and the pixels around its box.
+    void checkObject(int x, const QString& number) {
+        click(x, 10);
+        const QImage before = shown().copy();
+        click(x, 60);
+        const QPoint at(x + 5, 65);
+        const QRect box = surfaceTextBox(before, at, number);
+        EXPECT_EQ(differenceWithin(shown(), withSurfaceText(before, at, number),
+                                   box.adjusted(-3, -3, 3, 3)),
+                  "")
+            << "number " << number.toStdString();
+        EXPECT_EQ(shown().pixelColor(at), QColor(Qt::white));
+        EXPECT_EQ(shown().pixelColor(at - QPoint(1, 1)), kPicture);
+    }
+    static inline const QColor kPicture{180, 200, 220};
+    DistinctTextStyle style;
+};
+
+TEST_F(SeriesNumbers, AreWrittenBesideTheEndOfEachObject) {
+    checkObject(10, QStringLiteral("1"));
     EXPECT_EQ(Form3->tableCell(0, 1), "1");
     EXPECT_EQ(Form3->tableCell(2, 1), "50");
+    for (int i = 2; i <= 11; ++i) {
+        click(20 * i, 10);
+        click(20 * i, 60);
+    }
+    checkObject(240, QStringLiteral("12"));
+    EXPECT_EQ(Form3->tableCell(0, 12), "12");
 }
 
 TEST_F(Clicks, TheTableAfterANewMeasurement) {
