@@ -7,7 +7,6 @@
 
 #include "app_fixture.h"
 #include "jpeg_fixtures.h"
-#include "reduction.h"
 
 namespace {
 
@@ -36,10 +35,10 @@ TEST_F(PictureLoad, ALargeJpegIsShownReducedInAnAreaOfItsFullSize) {
     EXPECT_TRUE(Form2->measurement.new_);
     EXPECT_EQ(Form2->measurement.mklick, 1);
     // Nearest neighbour: each shown pixel is one pixel of the full-size picture.
-    for (const QPoint p : {QPoint(0, 0), QPoint(500, 300), QPoint(973, 648)}) {
-        const QPoint source(p.x() * 3000 / 974, p.y() * 2000 / 649);
+    const std::pair<QPoint, QPoint> taken[] = {
+        {{0, 0}, {0, 0}}, {{500, 300}, {1540, 924}}, {{973, 648}, {2996, 1996}}};
+    for (const auto& [p, source] : taken)
         EXPECT_EQ(shown().pixel(p), Form1->Bitmap.pixel(source)) << p.x() << "," << p.y();
-    }
     // A new surface: black marks.
     EXPECT_EQ(Form2->Image1->Canvas().penColor(), QColor(Qt::black));
 }
@@ -71,11 +70,11 @@ TEST_F(PictureLoad, GreyAndCmykBecomeRgb) {
 }
 
 TEST_F(PictureLoad, ATruncatedJpegLoadsWithoutAMessage) {
-    loadPicture(writeFile(QStringLiteral("cut.jpg"), truncatedJpeg(gradientJpeg(1200, 900), 0.5)));
+    loadPicture(writeFile(QStringLiteral("cut.jpg"), truncatedJpeg(gradientJpeg(1024, 768), 0.5)));
     EXPECT_TRUE(messages.messages.empty());
-    EXPECT_EQ(Form1->Bitmap.size(), QSize(1200, 900));
+    EXPECT_EQ(Form1->Bitmap.size(), QSize(1024, 768));
     EXPECT_TRUE(Form1->load);
-    EXPECT_EQ(shown().size(), reducedSize(1200, 900));
+    EXPECT_EQ(shown().size(), QSize(866, 649));
 }
 
 // What a failed load keeps and what it has already changed, for each kind of bad file.
