@@ -1,3 +1,5 @@
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 
 #include "app_fixture.h"
@@ -121,6 +123,38 @@ TEST_F(FullSize, AfterALoadThatFailsInTheDataTheShownPictureIsDrawnIntoTheNewBit
     EXPECT_EQ(shown().size(), QSize(48, 32));
     EXPECT_EQ(shown().pixel(40, 30), before.pixel(40, 30));
 }
+
+// A picture that fits is shown as it is and is its own reduced copy: the full-size picture, the
+// reduced copy and the shown picture may hold the very same pixels until a mark is made. The mark
+// stays on the shown picture; "Full Size" then shows the picture without it.
+class PictureThatFits : public AppFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    static bool dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 40; }
+};
+
+TEST_P(PictureThatFits, KeepsTheMarksOffTheFullSizePictureAndTheReducedCopy) {
+    if (GetParam()) {
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(QColor(60, 120, 180));
+        QGuiApplication::clipboard()->setImage(picture);
+        Form1->FromClipboard1Click();
+    } else {
+        loadPicture(writeFile(QStringLiteral("small.jpg"), gradientJpeg(400, 300)));
+    }
+    ASSERT_EQ(Form1->bitmap_klein.size(), QSize(400, 300));
+    const QImage bitmap = Form1->Bitmap.copy(), klein = Form1->bitmap_klein.copy();
+    Form1->Counting1Click();
+    click(200, 150);
+    ASSERT_TRUE(dark(shown(), 195, 150));
+    EXPECT_EQ(Form1->Bitmap, bitmap);
+    EXPECT_EQ(Form1->bitmap_klein, klein);
+    Form1->Scale();
+    EXPECT_FALSE(dark(shown(), 195, 150));
+    EXPECT_EQ(shown(), bitmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, PictureThatFits, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Clipboard" : "Jpeg"; });
 
 using NoPicture = AppFixture;
 

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app_fixture.h"
 #include "jpeg_fixtures.h"
@@ -41,6 +43,25 @@ TEST_F(PictureLoad, ALargeJpegIsShownReducedInAnAreaOfItsFullSize) {
         EXPECT_EQ(shown().pixel(p), Form1->Bitmap.pixel(source)) << p.x() << "," << p.y();
     // A new surface: black marks.
     EXPECT_EQ(Form2->Image1->Canvas().penColor(), QColor(Qt::black));
+}
+
+// The image window scrolls over the image area: after a load the full-size picture's size, after
+// "Full Size" twice the reduced copy's, which fits the window.
+TEST_F(PictureLoad, TheImageWindowScrollsOverTheImageArea) {
+    loadPicture(writeFile(QStringLiteral("scan.jpg"), gradientJpeg(3000, 2000)));
+    QCoreApplication::processEvents();
+    const QScrollArea* scroll = Form2->ScrollBox;
+    ASSERT_TRUE(scroll->horizontalScrollBar()->isVisible());
+    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 3000 - scroll->viewport()->width());
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 2000 - scroll->viewport()->height());
+
+    Form1->Scale();
+    Form1->Scale();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form2->Image1->size(), QSize(974, 649));
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
 }
 
 TEST_F(PictureLoad, ASmallJpegIsShownAtFullSize) {
