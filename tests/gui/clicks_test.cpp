@@ -172,19 +172,31 @@ TEST_F(Clicks, TypedAndCompletedReplicateLabels) {
     EXPECT_EQ(combo->count(), 13);  // typed labels are not added as items
 }
 
-TEST_F(Clicks, CalibrationMessage) {
+// What the data window makes of a calibration (its arithmetic is the measurement's): the message
+// in a plain box, not as an error; the references stay in the table until the next object, which
+// is measured in millimetres and overwrites row 1.
+TEST_F(Clicks, CalibrationMessageAndTheTableAfterIt) {
     Form1->Standard1Click();
     Form2->measurement.mklick = 1;
-    const int lengths[] = {10, 11, 11};
     for (int i = 0; i < 3; ++i) {
         click(0, 20 * i);
-        click(lengths[i], 20 * i);
+        click(12, 20 * i);
     }
-    EXPECT_EQ(messages.messages, std::vector<QString>{"1 mm equals 11 pixels"});
+    EXPECT_EQ(messages.messages, std::vector<QString>{"1 mm equals 12 pixels"});
     EXPECT_TRUE(messages.errors.empty());
+    ASSERT_EQ(Form3->tableRowCount(), 4);
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(Form3->tableCell(0, row), QString::number(row));
+        EXPECT_EQ(Form3->tableCell(2, row), "12");
+        EXPECT_EQ(Form3->tableCell(3, row), "0");
+    }
     click(0, 80);
-    click(33, 80);
-    EXPECT_EQ(Form3->tableCell(3, 1), "3");
+    click(50, 80);
+    ASSERT_EQ(Form3->tableRowCount(), 2);
+    EXPECT_EQ(Form3->tableCell(0, 1), "1");
+    EXPECT_EQ(Form3->tableCell(2, 1), "50");
+    EXPECT_EQ(Form3->tableCell(3, 1), "4.17");
+    EXPECT_EQ(messages.messages.size(), 1u);
 }
 
 TEST_F(Clicks, AZeroCalibrationIsReportedAndTheNextClickStillWorks) {

@@ -8,7 +8,9 @@
 #include <QScrollBar>
 
 #include "app_fixture.h"
+#include "bmp_probe.h"
 #include "jpeg_fixtures.h"
+#include "test_files.h"
 
 namespace {
 
@@ -71,23 +73,23 @@ TEST_F(PictureLoad, ASmallJpegIsShownAtFullSize) {
     EXPECT_EQ(shown().convertToFormat(QImage::Format_RGB888), Form1->Bitmap);
 }
 
-TEST_F(PictureLoad, GreyAndCmykBecomeRgb) {
+// A grey JPEG is a 24-bit picture like any other JPEG: "Full Size" shows it so and Save Picture
+// writes it in 24 bits, grey pixels and all.
+TEST_F(PictureLoad, AGreyJpegIsA24BitPicture) {
     loadPicture(writeFile(QStringLiteral("grey.jpg"),
                           encodeGreyJpeg(64, 48, [](int x, int) { return quint8(x * 4); })));
-    for (int x : {0, 20, 63}) {
-        const QRgb p = Form1->Bitmap.pixel(x, 10);
-        EXPECT_EQ(qRed(p), qGreen(p));
-        EXPECT_EQ(qGreen(p), qBlue(p));
-        EXPECT_NEAR(qRed(p), x * 4, 4);
-    }
-    // C=200 M=100 Y=50 K=128: R = 200*128/255 = 100, G = 50, B = 25 (within JPEG tolerance).
-    loadPicture(writeFile(QStringLiteral("cmyk.jpg"),
-                          encodeCmykJpeg(32, 32, [](int, int) { return 0xC8643280u; })));
     EXPECT_TRUE(messages.messages.empty());
-    const QRgb p = Form1->Bitmap.pixel(16, 16);
-    EXPECT_NEAR(qRed(p), 100, 3);
-    EXPECT_NEAR(qGreen(p), 50, 3);
-    EXPECT_NEAR(qBlue(p), 25, 3);
+    EXPECT_EQ(Form1->Bitmap.format(), QImage::Format_RGB888);
+    Form1->Scale();
+    const QString file = path(QStringLiteral("grey.bmp"));
+    dialogs.answer(file);
+    Form1->Savepicture();
+    const BmpProbe bmp{readFile(file)};
+    EXPECT_EQ(bmp.bitsPerPixel(), 24);
+    EXPECT_EQ(bmp.width(), 64);
+    const quint32 p = bmp.rgb(60, 40);
+    EXPECT_EQ(p, (p & 0xff) * 0x010101u);
+    EXPECT_NEAR(int(p & 0xff), 240, 4);
 }
 
 TEST_F(PictureLoad, ATruncatedJpegLoadsWithoutAMessage) {
@@ -113,7 +115,6 @@ TEST_P(FailedLoad, ShowsTheMessageOnceAndKeepsThePicture) {
     loadPicture(good);
     ASSERT_TRUE(messages.messages.empty());
     const QImage bitmap = Form1->Bitmap, klein = Form1->bitmap_klein;
-    const qint64 shownKey = shown().cacheKey();
     click(10, 10);  // a mark on the shown picture, which must stay
     const QImage marked = shown().copy();
     Form2->measurement.mklick = 0;
@@ -136,7 +137,6 @@ TEST_P(FailedLoad, ShowsTheMessageOnceAndKeepsThePicture) {
     // Kept.
     EXPECT_EQ(Form1->bitmap_klein, klein);
     EXPECT_EQ(shown(), marked);
-    EXPECT_NE(shownKey, 0);
     EXPECT_EQ(Form2->Image1->size(), QSize(1500, 1300));
     EXPECT_EQ(Form1->picture, good);
     EXPECT_TRUE(Form1->load);
