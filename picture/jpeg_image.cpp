@@ -1,10 +1,10 @@
 #include "picture/jpeg_image.h"
 
-#include <QFile>
 #include <algorithm>
 
 #include "picture/reduction.h"
 #include "platform/jpeg_reader.h"
+#include "platform/system_memory.h"
 
 namespace {
 
@@ -33,25 +33,6 @@ bool pictureFits(QSize size, qint64 availableBytes) {
         return false;
     }
     return availableBytes < 0 || pictureBytes(size) <= availableBytes;
-}
-
-qint64 availableMemoryBytes() {
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (!meminfo.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return -1;
-    }
-    // /proc files claim a size of 0, so atEnd() cannot be trusted; readAll() reads to the end.
-    const QList<QByteArray> lines = meminfo.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        if (!line.startsWith("MemAvailable:")) {
-            continue;
-        }
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        bool ok = false;
-        const qint64 kib = fields.size() >= 2 ? fields[1].toLongLong(&ok) : 0;
-        return ok ? kib * 1024 : -1;
-    }
-    return -1;
 }
 
 JpegImageResult decodeJpegImage(const QByteArray& data) {

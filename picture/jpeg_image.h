@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include "platform/system_memory.h"  // availableMemoryBytes()
+
 struct JpegImageResult {
     enum Outcome { Decoded, NoHeader, TooLarge, DecodeFailed } outcome;
     QSize headerSize;  // from the header (valid for Decoded, TooLarge, DecodeFailed)
@@ -29,6 +31,3 @@ qint64 maxPicturePixels();
 // availableBytes is negative (unknown), room within it for the full-size 24-bit bitmap and its
 // 32-bit reduced copy.
 bool pictureFits(QSize size, qint64 availableBytes);
-
-// MemAvailable from /proc/meminfo in bytes, or -1 where the system does not say.
-qint64 availableMemoryBytes();

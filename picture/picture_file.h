@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "picture/jpeg_image.h"
+#include "platform/system_memory.h"
 
 struct PictureFile {
     // The file held a picture that decoded: `bitmap` holds it, to be shown.

@@ -6,7 +6,6 @@ import os
 import shutil
 import subprocess
 import unittest
-from fractions import Fraction
 
 from driver import Bmp, Program, TITLE, wait_for, write_png
 
@@ -15,18 +14,18 @@ BINARY = os.environ.get("LM_BINARY", os.path.join(HERE, "..", "..", "build", "le
 EXAMPLE = os.path.join(HERE, "..", "..", "examples", "sample_scan.jpg")
 BLACK = (0, 0, 0)
 HEADER = b"Number;Replicate;Pixels;Size [mm];\r\n"
+# The example picture, 2400 x 1600, as the image window shows it: the factor 1600 / 650 stored as
+# a double is a little above the quotient, so both sides come out one short of 975 x 650.
+EXAMPLE_REDUCED = (974, 649)
 
 
-def reduced(width, height):
-    """The size the program reduces a picture to (the factor is a double, the rest exact)."""
-    f = 0.0
-    if height > 650:
-        f = float(Fraction(height, 650))
-    if width > 1000 and Fraction(width, 1000) > Fraction(f):
-        f = float(Fraction(width, 1000))
-    if f > 1:
-        return int(Fraction(width) / Fraction(f)), int(Fraction(height) / Fraction(f))
-    return width, height
+def is_paper(rgb):
+    """The example's paper has less blue than red; white and the grey of text have not."""
+    return rgb[0] - rgb[2] >= 8
+
+
+def is_white(rgb):
+    return min(rgb) >= 250
 
 
 def export(picture, records):
@@ -61,6 +60,31 @@ class Flow(unittest.TestCase):
         wait_for(lambda: p.window_name(p.image) == example, "the image window's caption")
         return example
 
+    def assert_stamp(self, bmp):
+        """The click count stamped by Save Picture: a white box with its top-left corner at (5, 5),
+        dark digits inside it, the scan's own pixels all around it. Digits leave the box's top and
+        bottom rows white: its width is read along the top row, its height down the left column to
+        where the scan starts again."""
+        width = 0
+        while is_white(bmp.rgb(5 + width, 5)):
+            width += 1
+        height = 0
+        while not is_paper(bmp.rgb(5, 5 + height)):
+            height += 1
+        self.assertTrue(3 <= width <= 30 and 8 <= height <= 24, f"a box of {width} x {height}")
+        right, bottom = 5 + width, 5 + height  # the first column and row after the box
+        box = [(x, y) for x in range(5, right) for y in range(5, bottom)]
+        ring = ([(x, y) for x in range(4, right + 1) for y in (4, bottom)]
+                + [(x, y) for x in (4, right) for y in range(4, bottom + 1)])
+        self.assertEqual([p for p in ring if not is_paper(bmp.rgb(*p))], [], "the scan around it")
+        self.assertEqual([x for x in range(5, right) if not is_white(bmp.rgb(x, bottom - 1))], [],
+                         "the box's bottom row")
+        self.assertEqual([p for p in box if is_paper(bmp.rgb(*p))], [], "nothing of the scan in it")
+        dark = sum(1 for p in box if max(bmp.rgb(*p)) < 100)
+        white = sum(1 for p in box if is_white(bmp.rgb(*p)))
+        self.assertGreaterEqual(dark, 4, "the digits")
+        self.assertGreater(white, len(box) // 2, "the white box")
+
     def finish(self):
         self.assertEqual(self.program.quit(), 0, "closing the main window ends the program")
 
@@ -81,12 +105,11 @@ class Flows(Flow):
 
         bmp = Bmp(p.save_picture(p.path("series.bmp")))
         self.assertEqual(bmp.bits, 32)
-        self.assertEqual((bmp.width, bmp.height), reduced(2400, 1600))
+        self.assertEqual((bmp.width, bmp.height), EXAMPLE_REDUCED)
         self.assertEqual(bmp.rgb(125, 98), BLACK)   # a cross-hair arm, black after the load
         self.assertEqual(bmp.rgb(150, 103), BLACK)  # the line of the first object
         self.assertNotEqual(bmp.rgb(180, 103), BLACK)  # an end: neither line nor cross-hair
-        self.assertTrue(any(bmp.rgb(x, y) != bmp.rgb(4, 4) for x in range(5, 20)
-                            for y in range(5, 15)), "the click count is stamped at (5, 5)")
+        self.assert_stamp(bmp)
         self.finish()
 
     def test_calibration_by_three_references_then_millimetres(self):
@@ -135,6 +158,7 @@ class Flows(Flow):
         for x, y in points:
             self.assertEqual(bmp.rgb(x + 4, y), BLACK)
             self.assertNotEqual(bmp.rgb(x, y), BLACK)
+        self.assert_stamp(bmp)
         self.finish()
 
     def test_full_size_there_and_back(self):
@@ -149,9 +173,8 @@ class Flows(Flow):
         p.click_picture(500, 400)  # in the full-size view: kept in the picture
         p.key("ctrl+f")
         back = Bmp(p.save_picture(p.path("back.bmp")))
-        self.assertEqual((back.bits, (back.width, back.height)), (32, reduced(2400, 1600)))
-        scale = Fraction(2400, back.width)
-        self.assertTrue(near(back, int(500 / scale), int(400 / scale), BLACK))
+        self.assertEqual((back.bits, (back.width, back.height)), (32, EXAMPLE_REDUCED))
+        self.assertTrue(near(back, 202, 162, BLACK))  # (500, 400) at 974 / 2400
         self.assertFalse(near(back, 300, 300, BLACK, 6))
         self.finish()
 
@@ -172,7 +195,7 @@ class Flows(Flow):
         p.dismiss(p.wait_message_box())
         self.assertEqual(p.window_name(p.image), missing)
         bmp = Bmp(p.save_picture(p.path("kept.bmp")))
-        self.assertEqual((bmp.width, bmp.height), reduced(2400, 1600))
+        self.assertEqual((bmp.width, bmp.height), EXAMPLE_REDUCED)
         self.finish()
 
     def test_clipboard_picture(self):

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "tests/gui/app_fixture.h"
+#include "tests/gui/surface_text.h"
 
 namespace {
 
@@ -81,22 +82,47 @@ TEST_F(Clicks, ASegmentColoursItsFirstPointAndNotItsLast) {
     EXPECT_EQ(coloured, 30);  // one pixel per column from 10 to 39
 }
 
-TEST_F(Clicks, SeriesObjectsAreNumberedBesideTheirEnd) {
-    Form1->Edit1->setText(QStringLiteral("1"));
-    Form1->Seriesmeasurment();
-    theMeasurement().mklick = 1;
-    click(10, 10);
-    click(10, 60);
-    // The number "1" on a white box whose top-left is (15, 65): dark text pixels inside it.
-    const QImage& p = shown();
-    int dark = 0;
-    for (int y = 65; y < 80; ++y) {
-        for (int x = 15; x < 25; ++x)
-            dark += qGray(p.pixel(x, y)) < 128;
+// Series objects on a coloured picture, without cross-hairs, in a font and colour of their own.
+class SeriesNumbers : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(kPicture);
+        Form2->showPicture(picture);
+        Form1->Edit1->setText(QStringLiteral("1"));
+        Form1->Seriesmeasurment();
+        theMeasurement().mklick = 1;
     }
-    EXPECT_GT(dark, 3);
+    // The second click of an object at (x, 60) after its first at (x, 10); checks the number
+    // written at (x + 5, 65) and the pixels around its box.
+    void checkObject(int x, const QString& number) {
+        click(x, 10);
+        const QImage before = shown().copy();
+        click(x, 60);
+        const QPoint at(x + 5, 65);
+        const QRect box = surfaceTextBox(before, at, number);
+        EXPECT_EQ(differenceWithin(shown(), withSurfaceText(before, at, number),
+                                   box.adjusted(-3, -3, 3, 3)),
+                  "")
+            << "number " << number.toStdString();
+        EXPECT_EQ(shown().pixelColor(at), QColor(Qt::white));
+        EXPECT_EQ(shown().pixelColor(at - QPoint(1, 1)), kPicture);
+    }
+    static inline const QColor kPicture{180, 200, 220};
+    DistinctTextStyle style;
+};
+
+TEST_F(SeriesNumbers, AreWrittenBesideTheEndOfEachObject) {
+    checkObject(10, QStringLiteral("1"));
     EXPECT_EQ(Form3->tableCell(0, 1), "1");
     EXPECT_EQ(Form3->tableCell(2, 1), "50");
+    for (int i = 2; i <= 11; ++i) {
+        click(20 * i, 10);
+        click(20 * i, 60);
+    }
+    checkObject(240, QStringLiteral("12"));
+    EXPECT_EQ(Form3->tableCell(0, 12), "12");
 }
 
 TEST_F(Clicks, TheTableAfterANewMeasurement) {
@@ -146,19 +172,31 @@ TEST_F(Clicks, TypedAndCompletedReplicateLabels) {
     EXPECT_EQ(combo->count(), 13);  // typed labels are not added as items
 }
 
-TEST_F(Clicks, CalibrationMessage) {
+// What the data window makes of a calibration (its arithmetic is the measurement's): the message
+// in a plain box, not as an error; the references stay in the table until the next object, which
+// is measured in millimetres and overwrites row 1.
+TEST_F(Clicks, CalibrationMessageAndTheTableAfterIt) {
     Form1->Standard1Click();
     theMeasurement().mklick = 1;
-    const int lengths[] = {10, 11, 11};
     for (int i = 0; i < 3; ++i) {
         click(0, 20 * i);
-        click(lengths[i], 20 * i);
+        click(12, 20 * i);
     }
-    EXPECT_EQ(messages.messages, std::vector<QString>{"1 mm equals 11 pixels"});
+    EXPECT_EQ(messages.messages, std::vector<QString>{"1 mm equals 12 pixels"});
     EXPECT_TRUE(messages.errors.empty());
+    ASSERT_EQ(Form3->tableRowCount(), 4);
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(Form3->tableCell(0, row), QString::number(row));
+        EXPECT_EQ(Form3->tableCell(2, row), "12");
+        EXPECT_EQ(Form3->tableCell(3, row), "0");
+    }
     click(0, 80);
-    click(33, 80);
-    EXPECT_EQ(Form3->tableCell(3, 1), "3");
+    click(50, 80);
+    ASSERT_EQ(Form3->tableRowCount(), 2);
+    EXPECT_EQ(Form3->tableCell(0, 1), "1");
+    EXPECT_EQ(Form3->tableCell(2, 1), "50");
+    EXPECT_EQ(Form3->tableCell(3, 1), "4.17");
+    EXPECT_EQ(messages.messages.size(), 1u);
 }
 
 TEST_F(Clicks, AZeroCalibrationIsReportedAndTheNextClickStillWorks) {

@@ -359,6 +359,26 @@ TEST_F(Export, InTheGermanLocale) {
               date + "\r\n\r\nCounts:;1\r\nNumber;Replicate;Pixels;Size [mm];\r\n0;R1;50;4,17\r\n");
 }
 
+// Run by CTest under LC_ALL=de_DE.UTF-8 as well. The fixture put other facts in force than the
+// system's (a full stop, dd/MM/yyyy); the application's news that the system's settings changed
+// makes the program read them again.
+TEST_F(Export, FollowsTheSystemsSettingsWhenTheyChange) {
+    if (qgetenv("LC_ALL") != "de_DE.UTF-8")
+        GTEST_SKIP() << "runs under LC_ALL=de_DE.UTF-8";
+    Form1->Seriesmeasurment();
+    theMeasurement().mklick = 1;
+    theMeasurement().std = true;
+    theMeasurement().standard.length = 12;
+    series({50});
+    const QByteArray tail = "\r\n\r\nCounts:;1\r\nNumber;Replicate;Pixels;Size [mm];\r\n0;R1;50;";
+    EXPECT_EQ(saveMeasurement(), today() + tail + "4.17\r\n");
+
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    const QByteArray date = QDate::currentDate().toString(QStringLiteral("dd.MM.yy")).toLatin1();
+    EXPECT_EQ(saveMeasurement(), date + tail + "4,17\r\n");
+}
+
 // scanner.txt as scanners and users hand it over: very many lines, one very long line, broken
 // encodings behind a byte-order mark, or no file at all but a folder of that name.
 class HugePresets : public AppFixture {

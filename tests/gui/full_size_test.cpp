@@ -1,6 +1,9 @@
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 
 #include "tests/gui/app_fixture.h"
+#include "tests/support/jpeg_fixtures.h"
 
 namespace {
 
@@ -90,6 +93,68 @@ TEST_F(FullSize, SingleMeasurementShowsTheFullSizePictureUnscaled) {
     EXPECT_EQ(theMeasurement().laenge, 1800);
     EXPECT_TRUE(dark(shown(), 1000, 100));
 }
+
+// A JPEG whose header reads but whose data does not leaves a white Bitmap of the header's size
+// (48 x 32) while the full-size view still shows the earlier picture: "Full Size" then draws that
+// picture, with its marks, into the white Bitmap at (0, 0) and shows the result reduced.
+TEST_F(FullSize, AfterALoadThatFailsInTheDataTheShownPictureIsDrawnIntoTheNewBitmap) {
+    Form1->Scale();
+    click(20, 15);  // arms from (11, 15) to (29, 15) and (20, 6) to (20, 24), black
+    const QImage before = shown().copy();
+    loadPicture(writeFile(QStringLiteral("broken.jpg"), undecodableJpeg()));
+    ASSERT_EQ(messages.messages, std::vector<QString>{QStringLiteral("unable to load file!")});
+    ASSERT_EQ(Form1->Bitmap.size(), QSize(48, 32));
+    ASSERT_EQ(Form1->Bitmap.pixelColor(40, 30), QColor(Qt::white));
+
+    Form1->Scale();
+    const QImage& bitmap = Form1->Bitmap;
+    ASSERT_EQ(bitmap.size(), QSize(48, 32));
+    EXPECT_EQ(bitmap.format(), QImage::Format_RGB888);
+    EXPECT_EQ(bitmap.pixelColor(15, 15), QColor(Qt::black));
+    EXPECT_EQ(bitmap.pixelColor(20, 24), QColor(Qt::black));
+    EXPECT_NE(bitmap.pixelColor(40, 30), QColor(Qt::white));
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 48; ++x)
+            ASSERT_EQ(bitmap.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+    }
+    // The 48 x 32 picture fits, so its reduced copy is itself, shown in an area of its size.
+    EXPECT_FALSE(Form2->Image1->autoSize());
+    EXPECT_EQ(Form2->Image1->size(), QSize(48, 32));
+    EXPECT_EQ(shown().size(), QSize(48, 32));
+    EXPECT_EQ(shown().pixel(40, 30), before.pixel(40, 30));
+}
+
+// A picture that fits is shown as it is and is its own reduced copy: the full-size picture, the
+// reduced copy and the shown picture may hold the very same pixels until a mark is made. The mark
+// stays on the shown picture; "Full Size" then shows the picture without it.
+class PictureThatFits : public AppFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    static bool dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 40; }
+};
+
+TEST_P(PictureThatFits, KeepsTheMarksOffTheFullSizePictureAndTheReducedCopy) {
+    if (GetParam()) {
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(QColor(60, 120, 180));
+        QGuiApplication::clipboard()->setImage(picture);
+        Form1->FromClipboard1Click();
+    } else {
+        loadPicture(writeFile(QStringLiteral("small.jpg"), gradientJpeg(400, 300)));
+    }
+    ASSERT_EQ(Form1->bitmap_klein.size(), QSize(400, 300));
+    const QImage bitmap = Form1->Bitmap.copy(), klein = Form1->bitmap_klein.copy();
+    Form1->Counting1Click();
+    click(200, 150);
+    ASSERT_TRUE(dark(shown(), 195, 150));
+    EXPECT_EQ(Form1->Bitmap, bitmap);
+    EXPECT_EQ(Form1->bitmap_klein, klein);
+    Form1->Scale();
+    EXPECT_FALSE(dark(shown(), 195, 150));
+    EXPECT_EQ(shown(), bitmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, PictureThatFits, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Clipboard" : "Jpeg"; });
 
 using NoPicture = AppFixture;
 

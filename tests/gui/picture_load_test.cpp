@@ -4,10 +4,13 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 
-#include "picture/reduction.h"
 #include "tests/gui/app_fixture.h"
+#include "tests/jpeg/bmp_probe.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -36,12 +39,31 @@ TEST_F(PictureLoad, ALargeJpegIsShownReducedInAnAreaOfItsFullSize) {
     EXPECT_TRUE(theMeasurement().new_);
     EXPECT_EQ(theMeasurement().mklick, 1);
     // Nearest neighbour: each shown pixel is one pixel of the full-size picture.
-    for (const QPoint p : {QPoint(0, 0), QPoint(500, 300), QPoint(973, 648)}) {
-        const QPoint source(p.x() * 3000 / 974, p.y() * 2000 / 649);
+    const std::pair<QPoint, QPoint> taken[] = {
+        {{0, 0}, {0, 0}}, {{500, 300}, {1540, 924}}, {{973, 648}, {2996, 1996}}};
+    for (const auto& [p, source] : taken)
         EXPECT_EQ(shown().pixel(p), Form1->Bitmap.pixel(source)) << p.x() << "," << p.y();
-    }
     // A new surface: black marks.
     EXPECT_EQ(Form2->Image1->Canvas().penColor(), QColor(Qt::black));
+}
+
+// The image window scrolls over the image area: after a load the full-size picture's size, after
+// "Full Size" twice the reduced copy's, which fits the window.
+TEST_F(PictureLoad, TheImageWindowScrollsOverTheImageArea) {
+    loadPicture(writeFile(QStringLiteral("scan.jpg"), gradientJpeg(3000, 2000)));
+    QCoreApplication::processEvents();
+    const QScrollArea* scroll = Form2->ScrollBox;
+    ASSERT_TRUE(scroll->horizontalScrollBar()->isVisible());
+    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 3000 - scroll->viewport()->width());
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 2000 - scroll->viewport()->height());
+
+    Form1->Scale();
+    Form1->Scale();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form2->Image1->size(), QSize(974, 649));
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
 }
 
 TEST_F(PictureLoad, ASmallJpegIsShownAtFullSize) {
@@ -51,31 +73,31 @@ TEST_F(PictureLoad, ASmallJpegIsShownAtFullSize) {
     EXPECT_EQ(shown().convertToFormat(QImage::Format_RGB888), Form1->Bitmap);
 }
 
-TEST_F(PictureLoad, GreyAndCmykBecomeRgb) {
+// A grey JPEG is a 24-bit picture like any other JPEG: "Full Size" shows it so and Save Picture
+// writes it in 24 bits, grey pixels and all.
+TEST_F(PictureLoad, AGreyJpegIsA24BitPicture) {
     loadPicture(writeFile(QStringLiteral("grey.jpg"),
                           encodeGreyJpeg(64, 48, [](int x, int) { return quint8(x * 4); })));
-    for (int x : {0, 20, 63}) {
-        const QRgb p = Form1->Bitmap.pixel(x, 10);
-        EXPECT_EQ(qRed(p), qGreen(p));
-        EXPECT_EQ(qGreen(p), qBlue(p));
-        EXPECT_NEAR(qRed(p), x * 4, 4);
-    }
-    // C=200 M=100 Y=50 K=128: R = 200*128/255 = 100, G = 50, B = 25 (within JPEG tolerance).
-    loadPicture(writeFile(QStringLiteral("cmyk.jpg"),
-                          encodeCmykJpeg(32, 32, [](int, int) { return 0xC8643280u; })));
     EXPECT_TRUE(messages.messages.empty());
-    const QRgb p = Form1->Bitmap.pixel(16, 16);
-    EXPECT_NEAR(qRed(p), 100, 3);
-    EXPECT_NEAR(qGreen(p), 50, 3);
-    EXPECT_NEAR(qBlue(p), 25, 3);
+    EXPECT_EQ(Form1->Bitmap.format(), QImage::Format_RGB888);
+    Form1->Scale();
+    const QString file = path(QStringLiteral("grey.bmp"));
+    dialogs.answer(file);
+    Form1->Savepicture();
+    const BmpProbe bmp{readFile(file)};
+    EXPECT_EQ(bmp.bitsPerPixel(), 24);
+    EXPECT_EQ(bmp.width(), 64);
+    const quint32 p = bmp.rgb(60, 40);
+    EXPECT_EQ(p, (p & 0xff) * 0x010101u);
+    EXPECT_NEAR(int(p & 0xff), 240, 4);
 }
 
 TEST_F(PictureLoad, ATruncatedJpegLoadsWithoutAMessage) {
-    loadPicture(writeFile(QStringLiteral("cut.jpg"), truncatedJpeg(gradientJpeg(1200, 900), 0.5)));
+    loadPicture(writeFile(QStringLiteral("cut.jpg"), truncatedJpeg(gradientJpeg(1024, 768), 0.5)));
     EXPECT_TRUE(messages.messages.empty());
-    EXPECT_EQ(Form1->Bitmap.size(), QSize(1200, 900));
+    EXPECT_EQ(Form1->Bitmap.size(), QSize(1024, 768));
     EXPECT_TRUE(Form1->load);
-    EXPECT_EQ(shown().size(), reducedSize(1200, 900));
+    EXPECT_EQ(shown().size(), QSize(866, 649));
 }
 
 // What a failed load keeps and what it has already changed, for each kind of bad file.
@@ -93,7 +115,6 @@ TEST_P(FailedLoad, ShowsTheMessageOnceAndKeepsThePicture) {
     loadPicture(good);
     ASSERT_TRUE(messages.messages.empty());
     const QImage bitmap = Form1->Bitmap, klein = Form1->bitmap_klein;
-    const qint64 shownKey = shown().cacheKey();
     click(10, 10);  // a mark on the shown picture, which must stay
     const QImage marked = shown().copy();
     theMeasurement().mklick = 0;
@@ -116,7 +137,6 @@ TEST_P(FailedLoad, ShowsTheMessageOnceAndKeepsThePicture) {
     // Kept.
     EXPECT_EQ(Form1->bitmap_klein, klein);
     EXPECT_EQ(shown(), marked);
-    EXPECT_NE(shownKey, 0);
     EXPECT_EQ(Form2->Image1->size(), QSize(1500, 1300));
     EXPECT_EQ(Form1->picture, good);
     EXPECT_TRUE(Form1->load);

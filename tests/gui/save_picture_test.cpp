@@ -1,12 +1,12 @@
-#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
 
-#include "image/image_control.h"
 #include "picture/colour_box.h"
 #include "tests/gui/app_fixture.h"
+#include "tests/gui/surface_text.h"
 #include "tests/jpeg/bmp_probe.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -14,21 +14,13 @@
 
 namespace {
 
-// `text` stamped at (5, 5) on a white 32-bit picture by a surface of its own.
-QImage stampAlone(const QString& text, QSize size) {
-    ImageControl control;
-    control.setPicture(whitePicture(size.width(), size.height()));
-    control.Canvas().textOut(5, 5, text);
-    return control.picture();
+// The click count as Save Picture stamps it on `picture`, and the rectangle around its white box
+// where nothing else may differ.
+QImage stamped(const QImage& picture, const QString& count) {
+    return withSurfaceText(picture, QPoint(5, 5), count);
 }
-
-// The white box the surface writes `text` on at (5, 5).
-QRect stampBox(const QString& text) {
-    QFont font = QApplication::font();
-    font.setPointSize(8);
-    const QImage device(1, 1, QImage::Format_RGB32);
-    const QFontMetrics metrics(font, &device);
-    return QRect(5, 5, metrics.horizontalAdvance(text), metrics.height());
+QRect aroundStamp(const QImage& picture, const QString& count) {
+    return surfaceTextBox(picture, QPoint(5, 5), count).adjusted(-5, -5, 5, 5);
 }
 
 // The 0xRRGGBB pixels of the rectangle `r` of a saved file or a picture.
@@ -56,6 +48,7 @@ protected:
         Form1->Counting1Click();
         Form1->ColorBox1->selectName(QStringLiteral("clRed"));
     }
+    DistinctTextStyle style;
     void clicks(int n) {
         for (int i = 0; i < n; ++i)
             click(200 + 30 * i, 400);
@@ -70,6 +63,7 @@ protected:
 
 TEST_F(SavePicture, TheReducedViewIsSavedIn32BitsWithItsMarksAndTheStamp) {
     clicks(12);
+    const QImage before = shown().copy();
     const QString file = save(QStringLiteral("marked.bmp"));
     EXPECT_TRUE(messages.errors.empty());
     const BmpProbe bmp{readFile(file)};
@@ -81,9 +75,13 @@ TEST_F(SavePicture, TheReducedViewIsSavedIn32BitsWithItsMarksAndTheStamp) {
     EXPECT_EQ(bmp.rgb(197, 400), 0xFF0000u);
     EXPECT_EQ(bmp.rgb(200, 403), 0xFF0000u);
     EXPECT_NE(bmp.rgb(200, 400), 0xFF0000u);
-    // The click count stamped at (5, 5), exactly as the surface writes it.
-    const QRect box = stampBox(QStringLiteral("12"));
-    EXPECT_EQ(region(bmp, box), region(stampAlone(QStringLiteral("12"), QSize(1000, 650)), box));
+    // The click count stamped at (5, 5) on its white box, the picture's own pixels around it.
+    const QRect around = aroundStamp(before, QStringLiteral("12"));
+    EXPECT_EQ(around.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(region(bmp, around), region(stamped(before, QStringLiteral("12")), around));
+    EXPECT_EQ(bmp.rgb(5, 5), 0xFFFFFFu);
+    EXPECT_EQ(bmp.rgb(4, 4), before.pixel(4, 4) & 0xffffffu);
+    EXPECT_NE(bmp.rgb(4, 4), 0xFFFFFFu);
     // Every saved pixel is the shown one.
     EXPECT_EQ(region(bmp, QRect(0, 0, 1000, 650)), region(shown(), QRect(0, 0, 1000, 650)));
 }
@@ -91,27 +89,58 @@ TEST_F(SavePicture, TheReducedViewIsSavedIn32BitsWithItsMarksAndTheStamp) {
 TEST_F(SavePicture, TheFullSizeViewIsSavedIn24Bits) {
     Form1->Scale();
     clicks(2);
+    const QImage before = shown().copy();
     const BmpProbe bmp{readFile(save(QStringLiteral("full.bmp")))};
     EXPECT_EQ(bmp.bitsPerPixel(), 24);
+    const QRect around = aroundStamp(before, QStringLiteral("2"));
+    EXPECT_EQ(region(bmp, around), region(stamped(before, QStringLiteral("2")), around));
     EXPECT_EQ(bmp.width(), 2000);
     EXPECT_EQ(bmp.height(), 1300);
     EXPECT_EQ(bmp.rgb(230 - 5, 400), 0x000000u);  // showing the full size made the pen black
     EXPECT_EQ(bmp.rgb(1999, 1299), Form1->Bitmap.pixel(1999, 1299) & 0xffffffu);
 }
 
-TEST_F(SavePicture, AClipboardPictureIsSavedIn32Bits) {
-    QImage picture(400, 300, QImage::Format_RGB32);
+// A clipboard picture keeps its depth as the full-size picture: shown at full size it is saved
+// in that depth; its reduced copy, like every other, in 32 bits.
+struct ClipboardDepth {
+    const char* name;
+    QImage::Format format;
+    int bitsPerPixel;
+};
+
+class SaveClipboardPicture : public SavePicture,
+                             public ::testing::WithParamInterface<ClipboardDepth> {};
+
+TEST_P(SaveClipboardPicture, InItsOwnDepthAtFullSize) {
+    QImage picture(400, 300, GetParam().format);
     picture.fill(QColor(1, 2, 3));
-    Form1->Bitmap = picture;
-    Form2->Image1->setAutoSize(true);
-    Form2->showPicture(Form1->Bitmap);
-    const BmpProbe bmp{readFile(save(QStringLiteral("clip.bmp")))};
-    EXPECT_EQ(bmp.bitsPerPixel(), 32);
-    EXPECT_EQ(bmp.rgb(399, 299), 0x010203u);
+    picture.setPixelColor(399, 299, QColor(200, 100, 50));
+    QGuiApplication::clipboard()->setImage(picture);
+    Form1->FromClipboard1Click();
+    ASSERT_TRUE(messages.errors.empty());
+    EXPECT_EQ(Form1->Bitmap.depth(), GetParam().bitsPerPixel);
+
+    const BmpProbe reduced{readFile(save(QStringLiteral("reduced.bmp")))};
+    EXPECT_EQ(reduced.bitsPerPixel(), 32);
+    EXPECT_EQ(reduced.rgb(399, 299), 0xC86432u);
+
+    Form1->Scale();
+    const BmpProbe full{readFile(save(QStringLiteral("full.bmp")))};
+    EXPECT_EQ(full.bitsPerPixel(), GetParam().bitsPerPixel);
+    EXPECT_EQ(full.width(), 400);
+    EXPECT_EQ(full.height(), 300);
+    EXPECT_EQ(full.rgb(399, 299), 0xC86432u);
+    EXPECT_EQ(full.rgb(0, 299), 0x010203u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, SaveClipboardPicture,
+                         ::testing::Values(ClipboardDepth{"Rgb888", QImage::Format_RGB888, 24},
+                                           ClipboardDepth{"Rgb32", QImage::Format_RGB32, 32}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SavePicture, ALaterShorterStampLeavesTheEarlierDigitsBesideIt) {
     clicks(12);
+    const QImage before = shown().copy();
     dialogs.answer(std::nullopt);
     Form1->Savepicture();  // cancelled: the stamp stays on the picture, nothing is written
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("never.bmp"))));
@@ -119,18 +148,16 @@ TEST_F(SavePicture, ALaterShorterStampLeavesTheEarlierDigitsBesideIt) {
     clicks(3);
     const BmpProbe bmp{readFile(save(QStringLiteral("twice.bmp")))};
 
-    const QSize size(1000, 650);
-    const QImage three = stampAlone(QStringLiteral("3"), size);
-    const QImage twelve = stampAlone(QStringLiteral("12"), size);
-    const int w3 = stampBox(QStringLiteral("3")).width();
-    const int w12 = stampBox(QStringLiteral("12")).width();
-    const int h = stampBox(QStringLiteral("12")).height();
-    ASSERT_LT(w3, w12);
-    // Where "3" and its box are, the later stamp; to their right, the "2" of "12": 32.
-    const QRect later(5, 5, w3, h), earlier(5 + w3, 5, w12 - w3, h);
-    EXPECT_EQ(region(bmp, later), region(three, later));
-    EXPECT_EQ(region(bmp, earlier), region(twelve, earlier));
-    EXPECT_NE(region(three, earlier), region(twelve, earlier));
+    // "3" on its box over "12" on its box: 32.
+    const QImage twelve = stamped(before, QStringLiteral("12"));
+    const QImage thirtyTwo = stamped(twelve, QStringLiteral("3"));
+    const QRect around = aroundStamp(before, QStringLiteral("12"));
+    EXPECT_EQ(region(bmp, around), region(thirtyTwo, around));
+    // The "2" of "12" is what tells the two apart.
+    const QRect three = surfaceTextBox(before, QPoint(5, 5), QStringLiteral("3"));
+    const QRect rightOfThree(three.right() + 1, 5, around.right() - three.right(), three.height());
+    EXPECT_NE(region(thirtyTwo, rightOfThree),
+              region(stamped(before, QStringLiteral("3")), rightOfThree));
 }
 
 TEST_F(SavePicture, AnyExtensionGetsABitmapAndAnExistingFileIsReplaced) {
@@ -158,14 +185,15 @@ TEST_F(SavePicture, AFailedWriteIsReportedAndLeavesTheOldFile) {
 
 TEST_F(SavePicture, APathInAMissingFolderIsReportedWithItsFullPathAndTheStampStays) {
     clicks(4);
+    const QImage before = shown().copy();
     save(QStringLiteral("no/such/folder/p.bmp"));
     ASSERT_EQ(messages.errors.size(), 1u);
     EXPECT_TRUE(
         messages.errors[0].startsWith(QStringLiteral("Cannot create file \"%1\"")
                                           .arg(path(QStringLiteral("no/such/folder/p.bmp")))))
         << messages.errors[0].toStdString();
-    const QRect box = stampBox(QStringLiteral("4"));
-    EXPECT_EQ(region(shown(), box), region(stampAlone(QStringLiteral("4"), QSize(1000, 650)), box));
+    const QRect around = aroundStamp(before, QStringLiteral("4"));
+    EXPECT_EQ(region(shown(), around), region(stamped(before, QStringLiteral("4")), around));
 }
 
 TEST_F(SavePicture, TheSaveDialogIsSharedWithSaveMeasurement) {

@@ -1,11 +1,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <stdexcept>
 
 #include "picture/colour_box.h"
 #include "platform/error.h"
 #include "tests/gui/app_fixture.h"
 #include "ui/guard.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -120,6 +123,21 @@ TEST(ErrorHandler, TheGuardReportsAndCarriesOn) {
     EXPECT_EQ(messages.errors[0], "Cannot open file \"/x\". No such file or directory.");
     EXPECT_EQ(messages.errors[1], "Out of memory.");
     EXPECT_EQ(after, 1);
+}
+
+// Failures from libraries come as std::exception with a text of their own, in UTF-8.
+TEST(ErrorHandler, TheGuardReportsALibrarysExceptionWithItsText) {
+    RecordingMessages messages;
+    guarded([] { throw std::out_of_range("vector::_M_range_check: __n (which is 3) >= 0"); });
+    guarded([] {
+        throw std::runtime_error(
+            "Datei \xE2\x80\x9E"
+            "b\xC3\xA4r\xE2\x80\x9C fehlt");
+    });
+    guarded([] { throw std::runtime_error("Stopped (signal)"); });
+    EXPECT_EQ(messages.errors, (std::vector<QString>{
+                                   u"vector::_M_range_check: __n (which is 3) >= 0."_s,
+                                   u"Datei \u201Eb\u00E4r\u201C fehlt."_s, u"Stopped (signal)"_s}));
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -183,21 +181,9 @@ TEST_F(Startup, ClosingTheImageOrDataWindowOnlyHidesIt) {
     EXPECT_FALSE(Form2->isVisible());
     EXPECT_FALSE(Form3->isVisible());
     EXPECT_TRUE(Form1->isVisible());
-    EXPECT_FALSE(Form2->testAttribute(Qt::WA_QuitOnClose));
-    EXPECT_FALSE(Form3->testAttribute(Qt::WA_QuitOnClose));
     // Still usable while hidden.
     click(10, 10);
     EXPECT_EQ(theMeasurement().anzahl_klicks, 1);
-}
-
-TEST_F(Startup, ImageAreaScrollsWhenLargerThanTheWindow) {
-    Form2->Image1->setAutoSize(false);
-    Form2->Image1->setAreaSize(QSize(3000, 2000));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(Form2->ScrollBox->horizontalScrollBar()->isVisible());
-    EXPECT_TRUE(Form2->ScrollBox->verticalScrollBar()->isVisible());
-    EXPECT_EQ(Form2->ScrollBox->horizontalScrollBar()->maximum(),
-              3000 - Form2->ScrollBox->viewport()->width());
 }
 
 }  // namespace

@@ -31,19 +31,40 @@ TEST(JpegImage, DecodesIntoA24BitImageOfTheHeaderSize) {
     }
 }
 
-TEST(JpegImage, GreyAndCmykBecomeRgb) {
-    const JpegImageResult grey = decodeJpegImage(encodeGreyJpeg(
-        10, 10, [](int, int) { return quint8(90); }, 100));
-    ASSERT_EQ(grey.outcome, JpegImageResult::Decoded);
-    EXPECT_EQ(grey.image.pixel(5, 5), qRgb(90, 90, 90));
+// The colours themselves are the reader's; here, that grey and CMYK rows, like RGB ones, land in
+// the 24-bit image whole and unshifted, rows padded to 4 bytes (61 pixels: 183 bytes of 184).
+TEST(JpegImage, GreyAndCmykRowsFillThe24BitImage) {
+    const QByteArray grey = encodeGreyJpeg(
+        61, 43, [](int x, int y) { return quint8(x * 4 + y); }, 95);
+    const JpegImageResult g = decodeJpegImage(grey);
+    ASSERT_EQ(g.outcome, JpegImageResult::Decoded);
+    ASSERT_EQ(g.image.format(), QImage::Format_RGB888);
+    ASSERT_EQ(g.image.size(), QSize(61, 43));
+    const LibjpegProbe greyProbe = probeJpeg(grey, true, JCS_GRAYSCALE);
+    ASSERT_TRUE(greyProbe.decoded);
+    for (int y = 0; y < 43; ++y) {
+        for (int x = 0; x < 61; ++x) {
+            const int v = *greyProbe.pixel(x, y);
+            ASSERT_EQ(g.image.pixel(x, y), qRgb(v, v, v)) << x << "," << y;
+        }
+    }
 
-    const JpegImageResult cmyk = decodeJpegImage(encodeCmykJpeg(
-        10, 10, [](int, int) { return 0xff8040ffu; }, 100));
-    ASSERT_EQ(cmyk.outcome, JpegImageResult::Decoded);
-    const QRgb p = cmyk.image.pixel(5, 5);
-    EXPECT_NEAR(qRed(p), 255, 2);
-    EXPECT_NEAR(qGreen(p), 128, 2);
-    EXPECT_NEAR(qBlue(p), 64, 2);
+    const QByteArray cmyk = encodeCmykJpeg(
+        61, 43, [](int x, int y) { return quint32(x * 4) << 24 | quint32(y * 5) << 16 | 0x40ffu; },
+        95);
+    const JpegImageResult c = decodeJpegImage(cmyk);
+    ASSERT_EQ(c.outcome, JpegImageResult::Decoded);
+    ASSERT_EQ(c.image.format(), QImage::Format_RGB888);
+    const LibjpegProbe cmykProbe = probeJpeg(cmyk, true, JCS_CMYK);
+    ASSERT_TRUE(cmykProbe.decoded);
+    for (int y = 0; y < 43; ++y) {
+        for (int x = 0; x < 61; ++x) {
+            const unsigned char* p = cmykProbe.pixel(x, y);
+            ASSERT_EQ(c.image.pixel(x, y),
+                      qRgb(p[0] * p[3] / 255, p[1] * p[3] / 255, p[2] * p[3] / 255))
+                << x << "," << y;
+        }
+    }
 }
 
 TEST(JpegImage, TruncatedFileStillDecodes) {
@@ -161,12 +182,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PictureLimits, AGigapixelAtMost) {
     EXPECT_EQ(maxPicturePixels(), qint64(1) << 30);
-}
-
-TEST(PictureLimits, MemoryAvailableIsReadOnLinux) {
-    const qint64 bytes = availableMemoryBytes();
-    EXPECT_GT(bytes, 0);
-    EXPECT_EQ(bytes % 1024, 0);  // the system states it in kB
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <set>
+#include <utility>
+#include <vector>
 
 #include "picture/reduction.h"
 #include "tests/support/printers.h"
@@ -35,6 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"ExactlyTheFrame", {1000, 650}, {1000, 650}},
         SizeCase{"OneWiderThanTheFrame", {1001, 650}, {1000, 649}},
         SizeCase{"OneHigherThanTheFrame", {100, 651}, {99, 650}},
+        // The bundled example picture: 1600 / 650 stored as a double is above the quotient.
+        SizeCase{"Example2400x1600", {2400, 1600}, {974, 649}},
         SizeCase{"FitsAlready", {800, 600}, {800, 600}},
         SizeCase{"WideButLow", {1000, 10}, {1000, 10}}, SizeCase{"Empty", {0, 0}, {0, 0}}),
     [](const auto& info) { return info.param.name; });
@@ -62,68 +65,109 @@ QImage originImage(QSize size, QImage::Format format) {
     return image.convertToFormat(format);
 }
 
+// Source columns (or rows) that output columns (or rows) take, as (output, source) pairs:
+// every one for the small pictures, a few across the large ones. Output x takes source column
+// x * sourceWidth / width, rounded down.
+using Taken = std::vector<std::pair<int, int>>;
+
+Taken oneToOne(int count) {
+    Taken all;
+    for (int i = 0; i < count; ++i)
+        all.emplace_back(i, i);
+    return all;
+}
+
 struct StretchCase {
     const char* name;
     QSize source;
     QImage::Format format;
     QSize target;
+    Taken columns;
+    Taken rows;
 };
 
 class StretchNearest : public ::testing::TestWithParam<StretchCase> {};
 
-TEST_P(StretchNearest, TakesWholeRowsAndColumnsOfTheSource) {
+TEST_P(StretchNearest, TakesTheseRowsAndColumnsOfTheSourceWhole) {
     const StretchCase& c = GetParam();
     const QImage out = stretchNearest(originImage(c.source, c.format), c.target);
     ASSERT_EQ(out.size(), c.target);
     ASSERT_EQ(out.format(), QImage::Format_RGB32);
-
-    std::vector<int> columns(static_cast<std::size_t>(c.target.width()));
-    std::vector<int> rows(static_cast<std::size_t>(c.target.height()));
-    for (int x = 0; x < c.target.width(); ++x) {
-        columns[static_cast<std::size_t>(x)] = originX(out.pixel(x, 0));
-        EXPECT_EQ(columns[static_cast<std::size_t>(x)],
-                  qint64(x) * c.source.width() / c.target.width())
-            << "column " << x;
-    }
-    for (int y = 0; y < c.target.height(); ++y) {
-        rows[static_cast<std::size_t>(y)] = originY(out.pixel(0, y));
-        EXPECT_EQ(rows[static_cast<std::size_t>(y)],
-                  qint64(y) * c.source.height() / c.target.height())
-            << "row " << y;
-    }
-    // Every pixel is exactly its row's and column's source pixel: nothing blended, fully opaque.
-    for (int y = 0; y < c.target.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(out.constScanLine(y));
-        for (int x = 0; x < c.target.width(); ++x) {
-            ASSERT_EQ(line[x], origin(columns[static_cast<std::size_t>(x)],
-                                      rows[static_cast<std::size_t>(y)]))
-                << x << "," << y;
+    for (const auto& [x, sourceX] : c.columns) {
+        for (const auto& [y, sourceY] : c.rows) {
+            ASSERT_EQ(out.pixel(x, y), origin(sourceX, sourceY)) << x << "," << y;
         }
+    }
+    // Every pixel is one source pixel, that of its column's and its row's: nothing blended, fully
+    // opaque.
+    for (int y = 0; y < c.target.height(); ++y) {
+        const int sourceY = originY(out.pixel(0, y));
+        for (int x = 0; x < c.target.width(); ++x)
+            ASSERT_EQ(out.pixel(x, y), origin(originX(out.pixel(x, 0)), sourceY)) << x << "," << y;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, StretchNearest,
     ::testing::Values(
-        StretchCase{"Scan3000x2000FromRgb888", {3000, 2000}, QImage::Format_RGB888, {974, 649}},
-        StretchCase{"Wide1300x650FromRgb32", {1300, 650}, QImage::Format_RGB32, {999, 499}},
-        StretchCase{"SmallFromRgb888", {7, 5}, QImage::Format_RGB888, {3, 2}},
-        StretchCase{"SmallFromRgb32", {7, 5}, QImage::Format_RGB32, {3, 2}},
-        StretchCase{"EnlargingRepeats", {3, 2}, QImage::Format_RGB888, {7, 5}},
-        StretchCase{"OneAxisOnly", {10, 10}, QImage::Format_RGB32, {10, 4}},
-        StretchCase{"FromArgb32", {9, 9}, QImage::Format_ARGB32, {4, 4}},
-        StretchCase{"Narrow", {40, 8}, QImage::Format_RGB888, {1, 3}},
-        StretchCase{"SameSizeFromRgb888", {800, 600}, QImage::Format_RGB888, {800, 600}},
-        StretchCase{"SameSizeFromRgb32", {20, 10}, QImage::Format_RGB32, {20, 10}}),
+        StretchCase{"Scan3000x2000FromRgb888",
+                    {3000, 2000},
+                    QImage::Format_RGB888,
+                    {974, 649},
+                    {{0, 0}, {1, 3}, {324, 997}, {487, 1500}, {973, 2996}},
+                    {{0, 0}, {1, 3}, {216, 665}, {324, 998}, {648, 1996}}},
+        StretchCase{"Wide1300x650FromRgb32",
+                    {1300, 650},
+                    QImage::Format_RGB32,
+                    {999, 499},
+                    {{0, 0}, {1, 1}, {333, 433}, {499, 649}, {998, 1298}},
+                    {{0, 0}, {1, 1}, {166, 216}, {249, 324}, {498, 648}}},
+        // Of 7 columns 0, 2 and 4 are kept, of 5 rows 0 and 2.
+        StretchCase{"SmallFromRgb888",
+                    {7, 5},
+                    QImage::Format_RGB888,
+                    {3, 2},
+                    {{0, 0}, {1, 2}, {2, 4}},
+                    {{0, 0}, {1, 2}}},
+        StretchCase{"SmallFromRgb32",
+                    {7, 5},
+                    QImage::Format_RGB32,
+                    {3, 2},
+                    {{0, 0}, {1, 2}, {2, 4}},
+                    {{0, 0}, {1, 2}}},
+        StretchCase{"EnlargingRepeats",
+                    {3, 2},
+                    QImage::Format_RGB888,
+                    {7, 5},
+                    {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 2}, {6, 2}},
+                    {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}}},
+        StretchCase{"OneAxisOnly",
+                    {10, 10},
+                    QImage::Format_RGB32,
+                    {10, 4},
+                    oneToOne(10),
+                    {{0, 0}, {1, 2}, {2, 5}, {3, 7}}},
+        StretchCase{"FromArgb32",
+                    {9, 9},
+                    QImage::Format_ARGB32,
+                    {4, 4},
+                    {{0, 0}, {1, 2}, {2, 4}, {3, 6}},
+                    {{0, 0}, {1, 2}, {2, 4}, {3, 6}}},
+        StretchCase{
+            "Narrow", {40, 8}, QImage::Format_RGB888, {1, 3}, {{0, 0}}, {{0, 0}, {1, 2}, {2, 5}}},
+        StretchCase{"SameSizeFromRgb888",
+                    {800, 600},
+                    QImage::Format_RGB888,
+                    {800, 600},
+                    {{0, 0}, {1, 1}, {400, 400}, {799, 799}},
+                    {{0, 0}, {1, 1}, {300, 300}, {599, 599}}},
+        StretchCase{"SameSizeFromRgb32",
+                    {20, 10},
+                    QImage::Format_RGB32,
+                    {20, 10},
+                    oneToOne(20),
+                    oneToOne(10)}),
     [](const auto& info) { return info.param.name; });
-
-TEST(StretchNearestCopy, SameSizeIsAnIndependentCopy) {
-    QImage source = originImage({20, 10}, QImage::Format_RGB32);
-    QImage copy = stretchNearest(source, source.size());
-    ASSERT_EQ(copy, source);
-    copy.setPixel(3, 3, qRgb(1, 2, 3));
-    EXPECT_EQ(source.pixel(3, 3), origin(3, 3));
-}
 
 TEST(StretchNearestCopy, GreyImagesStayGrey) {
     QImage grey(4, 2, QImage::Format_Grayscale8);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/atomic_file.h"
@@ -66,6 +67,32 @@ TEST_P(AtomicFileTest, AShortWriteFailsAndLeavesThePreviousFile) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AtomicFileTest,
                          ::testing::Values(2400, 100000, (1 << 20) + 12345, 3 << 20));
+
+// The last step, the rename onto the path, fails when a folder has taken the path while the file
+// was written: the failure is reported, and what is at the path stays as it was.
+TEST(AtomicFileCommit, AFailedRenameThrowsAndLeavesWhatIsAtThePath) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("out.bin"));
+    AtomicFile file(target);
+    file.write(pattern(5000));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out.bin")));
+    writeFile(target + QStringLiteral("/kept.txt"), "previous");
+    try {
+        file.commit();
+        FAIL() << "a file that was never put in place was reported as written";
+    } catch (const Error& e) {
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(target)))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_EQ(readFile(target + QStringLiteral("/kept.txt")), "previous");
+    EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("out.bin")});
+}
 
 TEST(AtomicFileOpen, AMissingFolderNamesTheFullPath) {
     QTemporaryDir dir;

@@ -178,6 +178,55 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xFE\xFF\xDC\0\0a"sv}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Windows-1252 as Windows has it, byte by byte: ASCII and Latin-1 stand for themselves; of
+// 0x80-0x9F, 27 are typographic characters and the five the code page leaves undefined (0x81,
+// 0x8D, 0x8F, 0x90, 0x9D) stand for the C1 control of their own number.
+constexpr char16_t kWindows1252From80[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,   // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,   // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,   // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};  // 98-9F
+
+char16_t windows1252(int byte) {
+    return byte >= 0x80 && byte <= 0x9F ? kWindows1252From80[byte - 0x80] : char16_t(byte);
+}
+
+TEST(AnsiTable, EveryByteDecodesToItsCharacter) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    TextEncoding found = TextEncoding::Utf8;
+    const QString text = decodeText(all, &found);
+    ASSERT_EQ(found, TextEncoding::Ansi);
+    ASSERT_EQ(text.size(), 256);
+    for (int b = 0; b < 256; ++b) {
+        EXPECT_EQ(text[b].unicode(), windows1252(b)) << "byte 0x" << std::hex << b;
+    }
+}
+
+TEST(AnsiTable, EveryCharacterOfTheTableEncodesToItsByte) {
+    for (int b = 0; b < 256; ++b) {
+        EXPECT_EQ(encodeText(QString(QChar(windows1252(b))), TextEncoding::Ansi),
+                  QByteArray(1, static_cast<char>(b)))
+            << "byte 0x" << std::hex << b;
+    }
+}
+
+// U+0080-U+009F are in the code page only as the five undefined bytes; every other C1 control is
+// a character it lacks. U+00A0-U+00FF are Latin-1, byte for byte.
+TEST(AnsiTable, U0080ToU00FFAreWrittenAsTheCodePageHasThem) {
+    QString text;
+    for (char16_t c = 0x80; c <= 0xFF; ++c)
+        text.append(QChar(c));
+    QByteArray expected = bytes(
+        "?\x81???????????\x8D?\x8F"   // U+0080-U+008F
+        "\x90????????????\x9D??"sv);  // U+0090-U+009F
+    ASSERT_EQ(expected.size(), 32);
+    for (int b = 0xA0; b <= 0xFF; ++b)
+        expected.append(static_cast<char>(b));
+    EXPECT_EQ(encodeText(text, TextEncoding::Ansi), expected);
+}
+
 TEST(AnsiRoundTrip, EveryByteReadsAndWritesBackUnchanged) {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
