@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "file_drop.h"
 #include "tform1.h"
 #include "tform2.h"
 #include "tform3.h"
@@ -9,6 +10,11 @@ void createForms() {
     Form2 = new TForm2;
     Form3 = new TForm3;
     Form2->setDataView(Form3);
+    // A picture file dropped on any of the three windows is loaded as if chosen in the open dialog.
+    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2),
+                            static_cast<QWidget*>(Form3)}) {
+        acceptFileDrops(window, [](const QString& path) { Form1->loadPicturePath(path); });
+    }
 }
 
 void destroyForms() {

@@ -13,6 +13,7 @@
 #include <QMimeData>
 
 #include "bitmap_file.h"
+#include "busy_cursor.h"
 #include "chooser.h"
 #include "colour_box.h"
 #include "convert.h"
@@ -250,7 +251,14 @@ void TForm1::loadpicture() {
     guarded([&] {
         if (!OpenDialog1.Execute(this))
             return;
-        const QString path = OpenDialog1.FileName;
+        loadPicturePath(OpenDialog1.FileName);
+    });
+}
+
+void TForm1::loadPicturePath(const QString& path) {
+    guarded([&] {
+        const BusyCursor busy;
+        OpenDialog1.FileName = path;
         Form2->setWindowTitle(path);
         Form3->setReplicateText(QStringLiteral("R1"));
         loadPictureFile(path);
@@ -337,6 +345,7 @@ void TForm1::Scale() {
     guarded([&] {
         if (!load)
             return;  // no picture to switch between yet
+        const BusyCursor busy;
         ImageControl* control = Form2->Image1;
         if (control->autoSize()) {
             control->drawPictureOnto(Bitmap);
@@ -356,17 +365,22 @@ void TForm1::Savepicture() {
         Form2->Image1->Canvas().textOut(5, 5, intToStr(Form2->measurement.anzahl_klicks));
         if (!SaveDialog1.Execute(this))
             return;
+        const BusyCursor busy;
         saveBitmapFile(SaveDialog1.FileName, Form2->Image1->picture());
     });
 }
 
 void TForm1::SaveMeasurement1Click() {
     guarded([&] {
-        assembleMeasurementExport(Form3->memo(), dateToStr(QDate::currentDate()),
-                                  OpenDialog1.FileName, Form2->measurement.animals);
-        Form3->memoChanged();
+        {
+            const BusyCursor busy;
+            assembleMeasurementExport(Form3->memo(), dateToStr(QDate::currentDate()),
+                                      OpenDialog1.FileName, Form2->measurement.animals);
+            Form3->memoChanged();
+        }
         if (!SaveDialog1.Execute(this))
             return;
+        const BusyCursor busy;
         Form3->memo().saveToFile(SaveDialog1.FileName);
     });
 }
