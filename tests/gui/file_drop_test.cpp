@@ -190,6 +190,8 @@ TEST(DroppedLocalFile, IsTheFirstUrlOnlyWhenItIsALocalFile) {
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a scan.jpg")),
                   QUrl(QStringLiteral("https://example.org/b.jpg"))});
     EXPECT_EQ(droppedLocalFile(&data), QStringLiteral("/tmp/a scan.jpg"));
+    data.setUrls({QUrl(QStringLiteral("trash:/scan.jpg"))});
+    EXPECT_EQ(droppedLocalFile(&data), std::nullopt) << "a file manager's own place, no file";
     data.setUrls({QUrl(QStringLiteral("file://localhost/tmp/scan.jpg"))});
     EXPECT_EQ(droppedLocalFile(&data), QStringLiteral("/tmp/scan.jpg"));
     data.setUrls({QUrl(QStringLiteral("file://server/share/scan.jpg"))});
