@@ -102,31 +102,38 @@ class Program:
     """The program started in a temporary working directory, on its own X server."""
 
     def __init__(self, binary, scanner_txt=b"Flatbed 600 dpi;24\r\nMicroscope;350\r\n",
-                 locale="en_GB.UTF-8", wait_for_main=True):
+                 locale="en_GB.UTF-8", wait_for_main=True, args=(), files=None,
+                 image_title="^Image$"):
+        """`args` follow the binary on its command line; `files` ({name: bytes}) are put into the
+        working directory before the start; `image_title` is what the image window is first
+        found by (a FILE argument renames it at once)."""
         self.binary = binary
         self.dir = tempfile.mkdtemp(prefix="lm-e2e-")
         if scanner_txt is not None:
             with open(self.path("scanner.txt"), "wb") as f:
                 f.write(scanner_txt)
+        for name, data in (files or {}).items():
+            with open(self.path(name), "wb") as f:
+                f.write(data)
         self.process = None
         self.log = None
         self.x = XServer()
         try:
-            self._start(binary, locale, wait_for_main)
+            self._start(binary, locale, wait_for_main, list(args), image_title)
         except BaseException:
             self.stop()  # no X server, program or folder outlives a start that failed
             raise
 
-    def _start(self, binary, locale, wait_for_main):
+    def _start(self, binary, locale, wait_for_main, args, image_title):
         self.x.start()
         env = self.x.env()
         env.update({"QT_QPA_PLATFORM": "xcb", "LC_ALL": locale, "LANG": locale,
                     "XDG_RUNTIME_DIR": self.dir})
         env.pop("QT_QPA_PLATFORMTHEME", None)
         self.log = open(self.path("program.log"), "wb")
-        self.process = subprocess.Popen([binary], cwd=self.dir, env=env, stdout=self.log,
+        self.process = subprocess.Popen([binary, *args], cwd=self.dir, env=env, stdout=self.log,
                                         stderr=subprocess.STDOUT)
-        self.image = self.wait_window("^Image$")
+        self.image = self.wait_window(image_title)
         self.data = self.wait_window("^Data$")
         self.main = self.wait_window("^" + TITLE + "$") if wait_for_main else None
 
