@@ -93,6 +93,7 @@ class XServer:
         return env
 
     def stop(self):
+        close_cursor_display(self.display)  # before the server goes, or Xlib ends this process
         if self.process and self.process.poll() is None:
             end_process(self.process)
         self.process = None
@@ -201,6 +202,14 @@ class Program:
         self.xdotool("mousemove", "--sync", wx + x, wy + y)
         self.xdotool("click", button)
 
+    def move_pointer(self, x, y):
+        """The pointer to (x, y) of the screen. `mousemove --sync` to where the pointer already is
+        would wait for a motion that never comes."""
+        here = dict(line.split("=", 1) for line in
+                    self.xdotool("getmouselocation", "--shell").split())
+        if (int(here["X"]), int(here["Y"])) != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
+
     def click_at(self, window, x, y):
         """A click at (x, y) of `window`, which gets the keyboard focus first (there is no window
         manager to give it on the click)."""
@@ -280,6 +289,11 @@ class Program:
         self.xdotool("key", "Return")
         wait_for(lambda: box not in self.message_boxes(), "the message box to close")
 
+    def cursor_name(self):
+        """The name of the cursor shown at the pointer ("left_ptr", "wait", ...), from XFixes.
+        The frames of an animated cursor after its first have no name: "" then."""
+        return cursor_name(self.x.display)
+
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.x.env(), check=True)
 
@@ -345,6 +359,47 @@ def send_delete_window(display_name, window):
         x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
         x11.XFlush(display)
     finally:
+        x11.XCloseDisplay(display)
+
+
+class _XFixesCursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.c_void_p),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+_cursor_displays = {}
+
+
+def cursor_name(display_name):
+    """See Program.cursor_name. One connection per X server, kept open: polling must be quick."""
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    xfixes = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xfixes") or "libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_XFixesCursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    display = _cursor_displays.get(display_name)
+    if not display:
+        display = x11.XOpenDisplay(display_name.encode())
+        if not display:
+            raise RuntimeError("cannot open display " + display_name)
+        _cursor_displays[display_name] = display
+    image = xfixes.XFixesGetCursorImage(display)
+    if not image:
+        raise RuntimeError("XFixes gives no cursor image")
+    name = (image.contents.name or b"").decode()
+    x11.XFree(image)
+    return name
+
+
+def close_cursor_display(display_name):
+    display = _cursor_displays.pop(display_name, None)
+    if display:
+        x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         x11.XCloseDisplay(display)
 
 

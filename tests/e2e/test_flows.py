@@ -232,6 +232,45 @@ class Flows(Flow):
         self.assertEqual((full.bits, full.width, full.height), (24, 2400, 1600))
         self.finish()
 
+    def test_wait_cursor_while_a_large_picture_loads_not_while_its_dialog_or_message_is_open(self):
+        p = self.start()
+        big = p.path("big.jpg")
+        subprocess.run(["convert", "-size", "12000x9000", "gradient:red-blue", "-quality", "85",
+                        big], check=True)
+        wx, wy, _, _ = p.geometry(p.image)
+        p.move_pointer(wx + 300, wy + 300)  # over the picture throughout
+        normal = wait_for(p.cursor_name, "the image window's cursor")
+        self.assertNotEqual(normal, "wait")
+
+        p.key("ctrl+o")
+        dialog = p.wait_window("^Open$")
+        p.move_pointer(wx + 300, wy + 300)
+        self.assertNotEqual(p.cursor_name(), "wait", "the dialog waits for the user, not on us")
+        p.xdotool("windowfocus", "--sync", dialog)
+        p.xdotool("key", "ctrl+a")
+        p.type(big)
+        p.xdotool("key", "Return")
+        # 108 million pixels take a while to decode: the wait cursor (or a frame of its
+        # animation, which has no name) is seen, then the picture's own cursor again.
+        wait_for(lambda: p.cursor_name() in ("wait", ""), "the wait cursor", interval=0.005)
+        wait_for(lambda: p.window_name(p.image) == big and p.cursor_name() == normal,
+                 "the load to end and the cursor to come back")
+        self.assertEqual(p.message_boxes(), [])
+
+        notes = p.path("notes.txt")
+        with open(notes, "w") as f:
+            f.write("not a picture\n")
+        p.load_picture(notes)
+        box = p.wait_message_box()
+        bx, by, bw, bh = p.geometry(box)
+        for x, y in [(wx + 300, wy + 300), (bx + bw // 2, by + bh // 2)]:
+            p.move_pointer(x, y)
+            self.assertNotIn(p.cursor_name(), ("wait", ""), "the message has the normal cursor")
+        p.dismiss(box)
+        p.move_pointer(wx + 300, wy + 300)
+        wait_for(lambda: p.cursor_name() == normal, "the normal cursor after the message")
+        self.finish()
+
     def test_started_with_a_file_but_no_presets_loads_it_after_their_message(self):
         with open(EXAMPLE, "rb") as f:
             scan = f.read()
