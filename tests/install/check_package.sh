@@ -46,6 +46,9 @@ root="$scratch/root"
 dpkg -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/lengthmeasure.desktop" ||
   fail "the packaged desktop entry does not validate"
+appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
+  "$root/usr/share/metainfo/lengthmeasure.metainfo.xml" >/dev/null ||
+  fail "the packaged AppStream file does not validate"
 out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/lengthmeasure" --version)" ||
   fail "the packaged program's --version failed"
 [ "$out" = "lengthmeasure $version" ] || fail "the packaged program says '$out'"
