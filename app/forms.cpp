@@ -7,6 +7,7 @@
 #include "measurement/click_history.h"
 #include "measurement/measurement.h"
 #include "picture/tform1.h"
+#include "ui/file_drop.h"
 
 namespace {
 
@@ -22,6 +23,11 @@ void createForms() {
     Form2 = new TForm2(*measurement, *history);
     Form3 = new TForm3;
     Form2->setDataView(Form3);
+    // A picture file dropped on any of the three windows is loaded as if chosen in the open dialog.
+    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2),
+                            static_cast<QWidget*>(Form3)}) {
+        acceptFileDrops(window, [](const QString& path) { Form1->loadPicturePath(path); });
+    }
 }
 
 void destroyForms() {

@@ -1,14 +1,44 @@
+#include <QDir>
+#include <QFile>
 #include <QIcon>
+#include <QTimer>
+#include <cstdio>
+#include <vector>
 
 #include "app/application.h"
+#include "app/command_line.h"
 #include "app/forms.h"
 #include "picture/tform1.h"
 
 int main(int argc, char** argv) {
-    Application app(argc, argv);
+    // Read before the application object exists: on X11 it aborts without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    const CommandLine command = parseCommandLine(arguments, QDir::currentPath());
+    if (command.action != CommandLine::Action::Run) {
+        std::FILE* out = command.action == CommandLine::Action::UsageError ? stderr : stdout;
+        std::fputs(command.text.toLocal8Bit().constData(), out);
+        return command.exitCode();
+    }
+
+    // The application object sees the program's name and Qt's own options, not the FILE.
+    std::vector<QByteArray> qtArguments;
+    for (const QString& a : command.qtArguments)
+        qtArguments.push_back(QFile::encodeName(a));
+    std::vector<char*> qtArgv;
+    for (QByteArray& a : qtArguments)
+        qtArgv.push_back(a.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArguments.size());
+
+    Application app(qtArgc, qtArgv.data());
     Application::setWindowIcon(QIcon(QStringLiteral(":/icons/lengthmeasure-256.png")));
     createForms();
-    Form1->show();
+    Form1->show();  // start-up runs here, any message about scanner.txt included
+    if (!command.file.isEmpty()) {
+        QTimer::singleShot(0, Form1, [file = command.file] { Form1->loadPicturePath(file); });
+    }
     const int result = app.exec();
     destroyForms();
     return result;

@@ -21,6 +21,7 @@
 #include "picture/reduction.h"
 #include "platform/convert.h"
 #include "platform/locale_facts.h"
+#include "ui/busy_cursor.h"
 #include "ui/chooser.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
@@ -259,7 +260,14 @@ void TForm1::loadpicture() {
     guarded([&] {
         if (!OpenDialog1.Execute(this))
             return;
-        const QString path = OpenDialog1.FileName;
+        loadPicturePath(OpenDialog1.FileName);
+    });
+}
+
+void TForm1::loadPicturePath(const QString& path) {
+    guarded([&] {
+        const BusyCursor busy;
+        OpenDialog1.FileName = path;
         Form2->setWindowTitle(path);
         Form3->setReplicateText(QStringLiteral("R1"));
         loadPictureFile(path);
@@ -313,6 +321,7 @@ void TForm1::Scale() {
     guarded([&] {
         if (!load)
             return;  // no picture to switch between yet
+        const BusyCursor busy;
         ImageControl* control = Form2->Image1;
         if (control->autoSize()) {
             control->drawPictureOnto(Bitmap);
@@ -334,17 +343,22 @@ void TForm1::Savepicture() {
         Form2->Image1->Canvas().textOut(5, 5, intToStr(measurement_.anzahl_klicks));
         if (!SaveDialog1.Execute(this))
             return;
+        const BusyCursor busy;
         saveBitmapFile(SaveDialog1.FileName, Form2->Image1->picture());
     });
 }
 
 void TForm1::SaveMeasurement1Click() {
     guarded([&] {
-        assembleMeasurementExport(Form3->memo(), dateToStr(QDate::currentDate()),
-                                  OpenDialog1.FileName, measurement_.animals);
-        Form3->memoChanged();
+        {
+            const BusyCursor busy;
+            assembleMeasurementExport(Form3->memo(), dateToStr(QDate::currentDate()),
+                                      OpenDialog1.FileName, measurement_.animals);
+            Form3->memoChanged();
+        }
         if (!SaveDialog1.Execute(this))
             return;
+        const BusyCursor busy;
         Form3->memo().saveToFile(SaveDialog1.FileName);
     });
 }

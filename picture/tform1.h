@@ -41,6 +41,9 @@ public:
 
     // "File"
     void loadpicture();
+    // What "Load Picture" does once `path` is chosen in the open dialog, which then offers it
+    // next. Also the way in for a file named on the command line or dropped on a window.
+    void loadPicturePath(const QString& path);
     void Savepicture();
     void SaveMeasurement1Click();
     void FromClipboard1Click();

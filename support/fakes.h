@@ -17,16 +17,21 @@ public:
     RecordingMessages() { setMessagePresenter(this); }
     ~RecordingMessages() override { setMessagePresenter(nullptr); }
 
-    void showMessage(const QString& text) override { messages.push_back(text); }
+    void showMessage(const QString& text) override {
+        messages.push_back(text);
+        if (onMessage)
+            onMessage(text);
+    }
     void showError(const QString& text) override {
         errors.push_back(text);
         if (onError)
             onError(text);
     }
 
-    std::vector<QString> messages;                // simple boxes
-    std::vector<QString> errors;                  // default error handler
-    std::function<void(const QString&)> onError;  // runs while the box would be open
+    std::vector<QString> messages;                  // simple boxes
+    std::vector<QString> errors;                    // default error handler
+    std::function<void(const QString&)> onMessage;  // runs while the box would be open
+    std::function<void(const QString&)> onError;    // likewise
 };
 
 class ScriptedDialogs : public FileDialogPresenter {
@@ -36,10 +41,14 @@ public:
 
     std::optional<QString> openPath(QWidget*, const QString& initialPath) override {
         openedWith.push_back(initialPath);
+        if (whileOpen)
+            whileOpen();
         return next();
     }
     std::optional<QString> savePath(QWidget*, const QString& initialPath) override {
         savedWith.push_back(initialPath);
+        if (whileOpen)
+            whileOpen();
         return next();
     }
 
@@ -49,6 +58,7 @@ public:
     std::optional<QString> standing;
 
     std::vector<QString> openedWith, savedWith;  // the path each dialog opened with
+    std::function<void()> whileOpen;             // runs while a dialog would wait for the user
 
 private:
     std::optional<QString> next() {

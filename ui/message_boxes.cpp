@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "ui/busy_cursor.h"
+
 namespace {
 
 class BoxPresenter : public MessagePresenter {
@@ -31,6 +33,7 @@ void setMessagePresenter(MessagePresenter* presenter) {
 }
 
 void showMessage(const QString& text) {
+    const NormalCursor whileTheBoxIsOpen;
     current->showMessage(text);
 }
 
@@ -41,5 +44,6 @@ QString errorBoxText(const QString& message) {
 }
 
 void reportError(const QString& message) {
+    const NormalCursor whileTheBoxIsOpen;
     current->showError(errorBoxText(message));
 }

@@ -93,6 +93,7 @@ class XServer:
         return env
 
     def stop(self):
+        close_cursor_display(self.display)  # before the server goes, or Xlib ends this process
         if self.process and self.process.poll() is None:
             end_process(self.process)
         self.process = None
@@ -102,31 +103,38 @@ class Program:
     """The program started in a temporary working directory, on its own X server."""
 
     def __init__(self, binary, scanner_txt=b"Flatbed 600 dpi;24\r\nMicroscope;350\r\n",
-                 locale="en_GB.UTF-8", wait_for_main=True):
+                 locale="en_GB.UTF-8", wait_for_main=True, args=(), files=None,
+                 image_title="^Image$"):
+        """`args` follow the binary on its command line; `files` ({name: bytes}) are put into the
+        working directory before the start; `image_title` is what the image window is first
+        found by (a FILE argument renames it at once)."""
         self.binary = binary
         self.dir = tempfile.mkdtemp(prefix="lm-e2e-")
         if scanner_txt is not None:
             with open(self.path("scanner.txt"), "wb") as f:
                 f.write(scanner_txt)
+        for name, data in (files or {}).items():
+            with open(self.path(name), "wb") as f:
+                f.write(data)
         self.process = None
         self.log = None
         self.x = XServer()
         try:
-            self._start(binary, locale, wait_for_main)
+            self._start(binary, locale, wait_for_main, list(args), image_title)
         except BaseException:
             self.stop()  # no X server, program or folder outlives a start that failed
             raise
 
-    def _start(self, binary, locale, wait_for_main):
+    def _start(self, binary, locale, wait_for_main, args, image_title):
         self.x.start()
         env = self.x.env()
         env.update({"QT_QPA_PLATFORM": "xcb", "LC_ALL": locale, "LANG": locale,
                     "XDG_RUNTIME_DIR": self.dir})
         env.pop("QT_QPA_PLATFORMTHEME", None)
         self.log = open(self.path("program.log"), "wb")
-        self.process = subprocess.Popen([binary], cwd=self.dir, env=env, stdout=self.log,
+        self.process = subprocess.Popen([binary, *args], cwd=self.dir, env=env, stdout=self.log,
                                         stderr=subprocess.STDOUT)
-        self.image = self.wait_window("^Image$")
+        self.image = self.wait_window(image_title)
         self.data = self.wait_window("^Data$")
         self.main = self.wait_window("^" + TITLE + "$") if wait_for_main else None
 
@@ -193,6 +201,14 @@ class Program:
         wx, wy, _, _ = self.geometry(self.image)
         self.xdotool("mousemove", "--sync", wx + x, wy + y)
         self.xdotool("click", button)
+
+    def move_pointer(self, x, y):
+        """The pointer to (x, y) of the screen. `mousemove --sync` to where the pointer already is
+        would wait for a motion that never comes."""
+        here = dict(line.split("=", 1) for line in
+                    self.xdotool("getmouselocation", "--shell").split())
+        if (int(here["X"]), int(here["Y"])) != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
 
     def click_at(self, window, x, y):
         """A click at (x, y) of `window`, which gets the keyboard focus first (there is no window
@@ -273,6 +289,11 @@ class Program:
         self.xdotool("key", "Return")
         wait_for(lambda: box not in self.message_boxes(), "the message box to close")
 
+    def cursor_name(self):
+        """The name of the cursor shown at the pointer ("left_ptr", "wait", ...), from XFixes.
+        The frames of an animated cursor after its first have no name: "" then."""
+        return cursor_name(self.x.display)
+
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.x.env(), check=True)
 
@@ -338,6 +359,47 @@ def send_delete_window(display_name, window):
         x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
         x11.XFlush(display)
     finally:
+        x11.XCloseDisplay(display)
+
+
+class _XFixesCursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.c_void_p),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+_cursor_displays = {}
+
+
+def cursor_name(display_name):
+    """See Program.cursor_name. One connection per X server, kept open: polling must be quick."""
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    xfixes = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xfixes") or "libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_XFixesCursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    display = _cursor_displays.get(display_name)
+    if not display:
+        display = x11.XOpenDisplay(display_name.encode())
+        if not display:
+            raise RuntimeError("cannot open display " + display_name)
+        _cursor_displays[display_name] = display
+    image = xfixes.XFixesGetCursorImage(display)
+    if not image:
+        raise RuntimeError("XFixes gives no cursor image")
+    name = (image.contents.name or b"").decode()
+    x11.XFree(image)
+    return name
+
+
+def close_cursor_display(display_name):
+    display = _cursor_displays.pop(display_name, None)
+    if display:
+        x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         x11.XCloseDisplay(display)
 
 

@@ -236,5 +236,100 @@ class Flows(Flow):
         self.finish()
 
 
+    def test_started_with_a_jpeg_argument_shows_it_reduced(self):
+        with open(EXAMPLE, "rb") as f:
+            scan = f.read()
+        # A relative FILE, taken against the working directory; the caption shows it absolute.
+        p = self.start(args=["sample_scan.jpg"], files={"sample_scan.jpg": scan},
+                       image_title="sample_scan\\.jpg$")
+        example = p.path("sample_scan.jpg")
+        self.assertEqual(p.window_name(p.image), example)
+        self.assertEqual(p.message_boxes(), [])
+        bmp = Bmp(p.save_picture(p.path("shown.bmp")))
+        self.assertEqual((bmp.bits, (bmp.width, bmp.height)), (32, EXAMPLE_REDUCED))
+        # As if chosen in the open dialog: the export names it on its second line.
+        self.assertEqual(p.save_measurement(p.path("m.csv")), export(example, []))
+        # Loaded after start-up, which would otherwise have marked it as not loaded.
+        p.key("ctrl+f")
+        full = Bmp(p.save_picture(p.path("full.bmp")))
+        self.assertEqual((full.bits, full.width, full.height), (24, 2400, 1600))
+        self.finish()
+
+    def test_wait_cursor_while_a_large_picture_loads_not_while_its_dialog_or_message_is_open(self):
+        p = self.start()
+        big = p.path("big.jpg")
+        subprocess.run(["convert", "-size", "12000x9000", "gradient:red-blue", "-quality", "85",
+                        big], check=True)
+        wx, wy, _, _ = p.geometry(p.image)
+        p.move_pointer(wx + 300, wy + 300)  # over the picture throughout
+        normal = wait_for(p.cursor_name, "the image window's cursor")
+        self.assertNotEqual(normal, "wait")
+
+        p.key("ctrl+o")
+        dialog = p.wait_window("^Open$")
+        p.move_pointer(wx + 300, wy + 300)
+        self.assertNotEqual(p.cursor_name(), "wait", "the dialog waits for the user, not on us")
+        p.xdotool("windowfocus", "--sync", dialog)
+        p.xdotool("key", "ctrl+a")
+        p.type(big)
+        p.xdotool("key", "Return")
+        # 108 million pixels take a while to decode: the wait cursor (or a frame of its
+        # animation, which has no name) is seen, then the picture's own cursor again.
+        wait_for(lambda: p.cursor_name() in ("wait", ""), "the wait cursor", interval=0.005)
+        wait_for(lambda: p.window_name(p.image) == big and p.cursor_name() == normal,
+                 "the load to end and the cursor to come back")
+        self.assertEqual(p.message_boxes(), [])
+
+        notes = p.path("notes.txt")
+        with open(notes, "w") as f:
+            f.write("not a picture\n")
+        p.load_picture(notes)
+        box = p.wait_message_box()
+        bx, by, bw, bh = p.geometry(box)
+        for x, y in [(wx + 300, wy + 300), (bx + bw // 2, by + bh // 2)]:
+            p.move_pointer(x, y)
+            self.assertNotIn(p.cursor_name(), ("wait", ""), "the message has the normal cursor")
+        p.dismiss(box)
+        p.move_pointer(wx + 300, wy + 300)
+        wait_for(lambda: p.cursor_name() == normal, "the normal cursor after the message")
+        self.finish()
+
+    def test_started_with_a_file_but_no_presets_loads_it_after_their_message(self):
+        with open(EXAMPLE, "rb") as f:
+            scan = f.read()
+        p = self.start(scanner_txt=None, wait_for_main=False, args=["sample_scan.jpg"],
+                       files={"sample_scan.jpg": scan})
+        box = p.wait_message_box()
+        self.assertEqual(p.box_kind(box), "error")
+        self.assertEqual(p.window_name(p.image), "Image", "not loaded while start-up goes on")
+        p.dismiss(box)
+        p.main = p.wait_window("^" + TITLE + "$")
+        example = p.path("sample_scan.jpg")
+        wait_for(lambda: p.window_name(p.image) == example, "the image window's caption")
+        bmp = Bmp(p.save_picture(p.path("shown.bmp")))
+        self.assertEqual((bmp.width, bmp.height), EXAMPLE_REDUCED)
+        self.finish()
+
+    def test_started_with_a_text_file_argument_reports_it_once_the_windows_are_up(self):
+        notes_txt = b"not a picture\n"
+        p = self.start(args=["notes.txt"], files={"notes.txt": notes_txt}, wait_for_main=False,
+                       image_title="notes\\.txt$")
+        notes = p.path("notes.txt")
+        # The main window and the box share the program's title; the main window is 1000 wide.
+        titled = wait_for(lambda: (lambda ws: ws if len(ws) == 2 else None)(
+            p.windows("^" + TITLE + "$")), "the main window and a message box")
+        p.main = next(w for w in titled if p.geometry(w)[2] == 1000)
+        box = next(w for w in titled if w != p.main)
+        self.assertEqual(p.box_kind(box), "message")
+        self.assertEqual(p.windows("^Data$"), [p.data])
+        self.assertEqual(p.window_name(p.image), notes)
+        p.dismiss(box)
+        self.assertTrue(p.alive())
+        # Still answering: a picture loads from the menu, and the export names it.
+        example = self.load_example()
+        self.assertEqual(p.save_measurement(p.path("m.csv")), export(example, []))
+        self.finish()
+
+
 if __name__ == "__main__":
     unittest.main()

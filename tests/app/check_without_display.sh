@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# lengthmeasure --help and --version with no display at all (as over ssh): they print and exit 0
+# without touching the window system; an unknown option prints the usage on stderr and exits 2.
+set -uo pipefail
+binary="$1"
+version="$2"
+fail() { echo "check_without_display: $*" >&2; exit 1; }
+run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$binary" "$@"; }
+
+out="$(run --version 2>/tmp/lm-cli-err.$$)"; rc=$?
+err="$(cat /tmp/lm-cli-err.$$)"; rm -f /tmp/lm-cli-err.$$
+[ "$rc" -eq 0 ] || fail "--version exited $rc: $err"
+[ "$out" = "lengthmeasure $version" ] || fail "--version printed '$out'"
+[ -z "$err" ] || fail "--version wrote to stderr: $err"
+
+out="$(run --help 2>/dev/null)"; rc=$?
+[ "$rc" -eq 0 ] || fail "--help exited $rc"
+printf '%s\n' "$out" | head -1 | grep -qx 'Usage: lengthmeasure \[options\] \[FILE\]' ||
+  fail "--help printed: $out"
+
+out="$(run --no-such-option 2>&1 >/dev/null)"; rc=$?
+[ "$rc" -eq 2 ] || fail "an unknown option exited $rc"
+printf '%s\n' "$out" | grep -q "Unknown option 'no-such-option'" || fail "stderr: $out"
+printf '%s\n' "$out" | grep -q '^Usage: lengthmeasure' || fail "no usage on stderr: $out"
+[ -z "$(run --no-such-option 2>/dev/null)" ] || fail "an unknown option wrote to stdout"
+echo "command line without a display ok"

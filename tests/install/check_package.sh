@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Makes the Debian package from the build as a user would (cpack), and checks it: its name, its
+# fields, what it holds, that lintian finds no error in it, and that the program unpacked from it
+# into a scratch root answers --version without a display.
+set -euo pipefail
+build="$1"
+version="$2"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "check_package: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+deb="$scratch/out/lengthmeasure_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || fail "no $(basename "$deb"); made: $(ls "$scratch/out")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = lengthmeasure ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Section)" = science ] || fail "Section: $(field Section)"
+field Maintainer | grep -q '<.*@.*>' || fail "Maintainer: $(field Maintainer)"
+# Found by dpkg-shlibdeps from the executable, not written by hand.
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libc6; do
+  field Depends | grep -q "\b$lib (>=" || fail "Depends lacks $lib: $(field Depends)"
+done
+
+contents="$(dpkg-deb -c "$deb" | awk '{print $6}')"
+for f in usr/bin/lengthmeasure usr/share/applications/lengthmeasure.desktop \
+         usr/share/metainfo/lengthmeasure.metainfo.xml \
+         usr/share/icons/hicolor/scalable/apps/lengthmeasure.svg \
+         usr/share/icons/hicolor/48x48/apps/lengthmeasure.png \
+         usr/share/icons/hicolor/256x256/apps/lengthmeasure.png \
+         usr/share/doc/lengthmeasure/copyright usr/share/doc/lengthmeasure/changelog.gz \
+         usr/share/man/man1/lengthmeasure.1.gz; do
+  printf '%s\n' "$contents" | grep -qx "\./$f" || fail "the package lacks /$f"
+done
+
+# Errors fail the test; warnings and notes are shown.
+status=0
+lintian --fail-on error --display-info "$deb" >"$scratch/lintian.txt" 2>&1 || status=$?
+grep -v 'running with root privileges' "$scratch/lintian.txt" || true
+[ "$status" -eq 0 ] || fail "lintian failed (status $status)"
+if grep -q '^E:' "$scratch/lintian.txt"; then fail "lintian reports errors"; fi
+
+root="$scratch/root"
+dpkg -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/lengthmeasure.desktop" ||
+  fail "the packaged desktop entry does not validate"
+appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
+  "$root/usr/share/metainfo/lengthmeasure.metainfo.xml" >/dev/null ||
+  fail "the packaged AppStream file does not validate"
+out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/lengthmeasure" --version)" ||
+  fail "the packaged program's --version failed"
+[ "$out" = "lengthmeasure $version" ] || fail "the packaged program says '$out'"
+echo "package $(basename "$deb") ok"
