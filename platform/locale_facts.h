@@ -11,8 +11,12 @@ struct LocaleFacts {
     QString shortDateFormat = QStringLiteral("dd/MM/yyyy");  // QDate::toString pattern
 };
 
-// What the system locale says now.
+// What the system locale says now; its short date with the year in four digits.
 LocaleFacts readSystemLocaleFacts();
+
+// A QDate::toString pattern with every year of fewer than four digits ("yy") written in four,
+// the order, separators and quoted text left as they are: "dd.MM.yy" gives "dd.MM.yyyy".
+QString withFourDigitYear(const QString& pattern);
 
 // The facts the conversions use; the system's until setLocaleFacts is called.
 const LocaleFacts& currentLocaleFacts();

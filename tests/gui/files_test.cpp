@@ -354,7 +354,7 @@ TEST_F(Export, InTheGermanLocale) {
     theMeasurement().standard.length = 12;
     series({50});
     const QByteArray file = saveMeasurement();
-    const QByteArray date = QDate::currentDate().toString(QStringLiteral("dd.MM.yy")).toLatin1();
+    const QByteArray date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")).toLatin1();
     EXPECT_EQ(file,
               date + "\r\n\r\nCounts:;1\r\nNumber;Replicate;Pixels;Size [mm];\r\n0;R1;50;4,17\r\n");
 }
@@ -375,7 +375,7 @@ TEST_F(Export, FollowsTheSystemsSettingsWhenTheyChange) {
 
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(qApp, &change);
-    const QByteArray date = QDate::currentDate().toString(QStringLiteral("dd.MM.yy")).toLatin1();
+    const QByteArray date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")).toLatin1();
     EXPECT_EQ(saveMeasurement(), date + tail + "4,17\r\n");
 }
 
