@@ -1,18 +1,35 @@
 #include "app/forms.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <memory>
+#include <optional>
 
 #include "ausgabe/tform3.h"
+#include "files/measurement_export.h"
+#include "files/recovery_file.h"
 #include "image/tform2.h"
 #include "measurement/click_history.h"
 #include "measurement/measurement.h"
 #include "picture/tform1.h"
+#include "platform/locale_facts.h"
 #include "ui/file_drop.h"
 
 namespace {
 
 std::unique_ptr<Measurement> measurement;
 std::unique_ptr<ClickHistory> history;
+std::unique_ptr<RecoveryFile> recovery;
+
+// The measurement as "Save Measurement" would write it now; nothing before a record exists.
+std::optional<MemoText> recoveryContent() {
+    if (measurement->animals.empty())
+        return std::nullopt;
+    MemoText text(Form3->memo().encoding());
+    assembleMeasurementExport(text, dateToStr(QDate::currentDate()), Form1->OpenDialog1.FileName,
+                              measurement->animals);
+    return text;
+}
 
 }  // namespace
 
@@ -23,6 +40,10 @@ void createForms() {
     Form2 = new TForm2(*measurement, *history);
     Form3 = new TForm3;
     Form2->setDataView(Form3);
+    // Every click, undo and redo, and every new measurement, reaches the recovery file.
+    recovery = std::make_unique<RecoveryFile>(RecoveryFile::defaultFolder(),
+                                              QDateTime::currentDateTime(), recoveryContent);
+    history->onChange([] { recovery->changed(); });
     // A picture file dropped on any of the three windows is loaded as if chosen in the open dialog.
     for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2),
                             static_cast<QWidget*>(Form3)}) {
@@ -31,6 +52,8 @@ void createForms() {
 }
 
 void destroyForms() {
+    // What changed last is written while the windows it is read from still exist.
+    recovery.reset();
     // The main window goes first: its handlers reach the other two, which must not be gone yet
     // when a focus change during the teardown reaches it.
     delete Form1;

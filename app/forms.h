@@ -2,7 +2,8 @@
 // Creates the measurement with its click history and the three windows in their order (main,
 // image, data), binds each window to its process-wide reference (Form1, Form2, Form3), hands the
 // measurement and its history to the main and image windows, and the data window to the image
-// window that reports to it; each window takes picture files dropped on it.
+// window that reports to it; each window takes picture files dropped on it. The measurement is
+// kept in a recovery file of the user's state folder from its first record on.
 
 class ClickHistory;
 class Measurement;

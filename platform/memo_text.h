@@ -10,6 +10,10 @@
 
 class MemoText {
 public:
+    MemoText() = default;
+    // An empty text that will be written in `encoding`, as if a file of it had been read.
+    explicit MemoText(TextEncoding encoding) : encoding_(encoding) {}
+
     // Empties the text; the remembered encoding stays.
     void clear();
     // Lone CR and lone LF become CR LF; a NUL ends the text.

@@ -29,6 +29,8 @@ void ProgramSession::start(const std::optional<QByteArray>& scannerFile) {
     QDir::setCurrent(dir.path());
     if (scannerFile)
         writeFile(QStringLiteral("scanner.txt"), *scannerFile);
+    // Recovery files go into the session's own folder, never the user's.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("state"))));
     createForms();
     started_ = true;
     Form1->show();

@@ -24,7 +24,8 @@ public:
     ProgramSession& operator=(const ProgramSession&) = delete;
 
     // Makes the working directory current, writes `scannerFile` there as scanner.txt (nullopt:
-    // no file), creates the windows and shows the main window, and lets its start-up run.
+    // no file), points XDG_STATE_HOME at its folder "state" (recoveryFolder()), creates the
+    // windows and shows the main window, and lets its start-up run.
     // Throws std::runtime_error when the directory or the file cannot be made.
     void start(const std::optional<QByteArray>& scannerFile);
     // Closes the windows and puts the previous working directory back; nothing if not started.
@@ -41,6 +42,8 @@ public:
     // "Load Picture" with `file` chosen in the open dialog.
     void loadPicture(const QString& file);
 
+    // Where the program keeps its recovery files in this session.
+    QString recoveryFolder() const { return dir.filePath(QStringLiteral("state/lengthmeasure")); }
     // A path in the working directory.
     QString path(const QString& name) const { return dir.filePath(name); }
     // Writes `bytes` into the working directory and returns the file's path; throws

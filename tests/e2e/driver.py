@@ -128,8 +128,9 @@ class Program:
     def _start(self, binary, locale, wait_for_main, args, image_title):
         self.x.start()
         env = self.x.env()
+        # Recovery files go into the program's folder, never the user's.
         env.update({"QT_QPA_PLATFORM": "xcb", "LC_ALL": locale, "LANG": locale,
-                    "XDG_RUNTIME_DIR": self.dir})
+                    "XDG_RUNTIME_DIR": self.dir, "XDG_STATE_HOME": self.path("state")})
         env.pop("QT_QPA_PLATFORMTHEME", None)
         self.log = open(self.path("program.log"), "wb")
         self.process = subprocess.Popen([binary, *args], cwd=self.dir, env=env, stdout=self.log,
@@ -142,6 +143,14 @@ class Program:
 
     def path(self, name):
         return os.path.join(self.dir, name)
+
+    def recovery_files(self):
+        """This program's recovery files, oldest first."""
+        folder = self.path(os.path.join("state", "lengthmeasure"))
+        if not os.path.isdir(folder):
+            return []
+        return sorted(os.path.join(folder, f) for f in os.listdir(folder)
+                      if f.startswith("measurement-") and f.endswith(".csv"))
 
     def xdotool(self, *args, check=True):
         result = subprocess.run(["xdotool", *map(str, args)], env=self.x.env(),

@@ -1,0 +1,90 @@
+#include "files/recovery_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <cstdio>
+#include <exception>
+
+#include "platform/error.h"
+
+namespace {
+
+const QString kPrefix = QStringLiteral("measurement-");
+const QString kSuffix = QStringLiteral(".csv");
+
+}  // namespace
+
+RecoveryFile::RecoveryFile(const QString& folder, const QDateTime& started, Content content)
+    : folder_(folder), content_(std::move(content)) {
+    // The start time to the second, and the process for two runs started in the same second.
+    path_ = QDir(folder_).filePath(
+        kPrefix + started.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +
+        QStringLiteral("_%1").arg(QCoreApplication::applicationPid()) + kSuffix);
+    timer_.setSingleShot(true);
+    timer_.setInterval(kDelayMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { flush(); });
+}
+
+RecoveryFile::~RecoveryFile() {
+    flush();
+}
+
+void RecoveryFile::changed() {
+    pending_ = true;
+    if (!timer_.isActive())
+        timer_.start();
+}
+
+void RecoveryFile::flush() {
+    timer_.stop();
+    if (!pending_)
+        return;
+    pending_ = false;
+    write();
+}
+
+void RecoveryFile::write() {
+    try {
+        const std::optional<MemoText> text = content_();
+        if (!text)
+            return;
+        if (!created_) {
+            if (!QDir().mkpath(folder_))
+                throw fileCreateError(path_, QStringLiteral("Cannot create the folder."));
+            QFile::setPermissions(
+                folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        text->saveToFile(path_);
+        if (!created_) {
+            created_ = true;
+            removeOldRuns();
+        }
+    } catch (const std::exception& e) {
+        if (!failureNoted_) {
+            failureNoted_ = true;
+            std::fprintf(stderr, "lengthmeasure: the measurement is not kept for recovery: %s\n",
+                         e.what());
+        }
+    }
+}
+
+void RecoveryFile::removeOldRuns() const {
+    QDir dir(folder_);
+    QStringList runs =
+        dir.entryList({kPrefix + QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name);
+    const QString mine = QFileInfo(path_).fileName();
+    runs.removeAll(mine);
+    // Names begin with the start time: in name order the oldest come first.
+    for (qsizetype i = 0; i + (kRunsKept - 1) < runs.size(); ++i)
+        dir.remove(runs[i]);
+}
+
+QString RecoveryFile::defaultFolder() {
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString base = !state.isEmpty() && QDir::isAbsolutePath(state)
+                             ? state
+                             : QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir(base).filePath(QStringLiteral("lengthmeasure"));
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "files/recovery_file.h"
+#include "platform/memo_text.h"
+#include "tests/support/printers.h"
+#include "tests/support/test_files.h"
+
+using namespace std::string_view_literals;
+
+namespace {
+
+const QDateTime kStarted(QDate(2026, 12, 22), QTime(10, 39, 47));
+
+// Lets the event loop run until `done` holds, for at most 10 s: long enough for any machine, so
+// that what is checked is the outcome, not the speed.
+template <typename F>
+bool eventually(F&& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Standard error, as the program writes it while this lives.
+class StandardError {
+public:
+    StandardError() {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        file_ = std::tmpfile();
+        dup2(fileno(file_), 2);
+    }
+    ~StandardError() {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        std::fclose(file_);
+    }
+    QByteArray text() const {
+        std::fflush(stderr);
+        std::rewind(file_);
+        QByteArray out;
+        char buffer[256];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_))
+            out.append(buffer, static_cast<qsizetype>(n));
+        return out;
+    }
+
+private:
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+};
+
+MemoText lines(std::initializer_list<QString> text, TextEncoding encoding = TextEncoding::Ansi) {
+    MemoText memo(encoding);
+    for (const QString& line : text)
+        memo.appendLine(line);
+    return memo;
+}
+
+class Recovery : public ::testing::Test {
+protected:
+    QString folder() const { return dir.filePath(QStringLiteral("state/lengthmeasure")); }
+
+    QTemporaryDir dir;
+    std::optional<MemoText> content;
+    int asked = 0;
+    RecoveryFile::Content give = [this] {
+        ++asked;
+        return content;
+    };
+};
+
+TEST_F(Recovery, NamedAfterTheRunsStartAndWrittenSoonAfterAChange) {
+    RecoveryFile file(folder(), kStarted, give);
+    EXPECT_EQ(file.path(), folder() + QStringLiteral("/measurement-2026-12-22_10-39-47_%1.csv")
+                                          .arg(QCoreApplication::applicationPid()));
+    EXPECT_LT(RecoveryFile::kDelayMs, 1000);
+    content = lines({u"22/12/2026"_qs, u"Counts:;1"_qs, u"0;R1;25;0"_qs});
+    EXPECT_FALSE(QFile::exists(file.path()));  // nothing before the first change
+
+    file.changed();
+    EXPECT_FALSE(QFile::exists(file.path()));  // not in the click itself
+    ASSERT_TRUE(eventually([&] { return QFile::exists(file.path()); }));
+    EXPECT_EQ(readFile(file.path()), bytes("22/12/2026\r\nCounts:;1\r\n0;R1;25;0\r\n"sv));
+    EXPECT_EQ(asked, 1);
+
+    // Many changes in a row make one write.
+    content = lines({u"two"_qs});
+    for (int i = 0; i < 50; ++i)
+        file.changed();
+    ASSERT_TRUE(eventually([&] { return readFile(file.path()) == "two\r\n"; }));
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(Recovery, InTheEncodingItIsGiven) {
+    RecoveryFile file(folder(), kStarted, give);
+    content = lines({u"Ä;€"_qs}, TextEncoding::Utf16LE);
+    file.changed();
+    file.flush();
+    EXPECT_EQ(readFile(file.path()), bytes("\xFF\xFE\xC4\x00;\x00\xAC\x20\r\x00\n\x00"sv));
+}
+
+TEST_F(Recovery, WhatChangedLastIsWrittenWhenItGoes) {
+    QString path;
+    {
+        RecoveryFile file(folder(), kStarted, give);
+        path = file.path();
+        content = lines({u"last"_qs});
+        file.changed();
+    }
+    EXPECT_EQ(readFile(path), "last\r\n");
+}
+
+TEST_F(Recovery, NothingIsWrittenWhileThereIsNothingToKeep) {
+    RecoveryFile file(folder(), kStarted, give);
+    file.changed();
+    file.flush();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QDir(folder()).exists());
+}
+
+// The newest runs' files stay, this one's among them; nothing else in the folder is touched.
+TEST_F(Recovery, KeepsTheLastRunsFiles) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    for (int day = 1; day <= 12; ++day) {
+        writeFile(folder() + QStringLiteral("/measurement-2026-12-%1_08-00-00_100.csv")
+                                 .arg(day, 2, 10, QLatin1Char('0')),
+                  "old\r\n");
+    }
+    writeFile(folder() + QStringLiteral("/notes.txt"), "mine");
+    RecoveryFile file(folder(), kStarted, give);
+    content = lines({u"now"_qs});
+    file.changed();
+    file.flush();
+
+    const QStringList left = QDir(folder()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(left.size(), RecoveryFile::kRunsKept + 1);
+    EXPECT_EQ(left.first(), "measurement-2026-12-04_08-00-00_100.csv");
+    EXPECT_TRUE(left.contains(u"notes.txt"_qs));
+    EXPECT_TRUE(left.contains(QFileInfo(file.path()).fileName()));
+}
+
+// A folder that cannot be made is said once on standard error; nothing is thrown, and the next
+// writes go on trying without saying it again.
+TEST_F(Recovery, AFolderThatCannotBeWrittenIsNotedOnceAndNothingStops) {
+    writeFile(dir.filePath(QStringLiteral("state")), "a file where the folder would be");
+    const StandardError err;
+    RecoveryFile file(folder(), kStarted, give);
+    content = lines({u"x"_qs});
+    for (int i = 0; i < 3; ++i) {
+        file.changed();
+        EXPECT_NO_THROW(file.flush());
+    }
+    EXPECT_EQ(asked, 3);
+    const QByteArray said = err.text();
+    EXPECT_EQ(said.count("not kept for recovery"), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QFile::encodeName(file.path()))) << said.toStdString();
+}
+
+TEST(RecoveryFolder, IsTheStateFolderOfTheUser) {
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", "/srv/state");
+    EXPECT_EQ(RecoveryFile::defaultFolder(), "/srv/state/lengthmeasure");
+    qputenv("XDG_STATE_HOME", "relative/state");  // not absolute: not to be used
+    EXPECT_EQ(RecoveryFile::defaultFolder(), QDir::homePath() + u"/.local/state/lengthmeasure"_qs);
+    qunsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(RecoveryFile::defaultFolder(), QDir::homePath() + u"/.local/state/lengthmeasure"_qs);
+    if (!saved.isNull())
+        qputenv("XDG_STATE_HOME", saved);
+}
+
+}  // namespace

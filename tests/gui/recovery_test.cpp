@@ -1,0 +1,101 @@
+// The recovery file as the running program keeps it: from the first record on, the same bytes
+// "Save Measurement" would write, following every click taken back.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "files/recovery_file.h"
+#include "tests/gui/app_fixture.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+class Recovery : public AppFixture {
+protected:
+    // The one recovery file of this run, once the program has written it ("" if it never does
+    // within 10 s: long enough for any machine, so that the outcome is checked, not the speed).
+    QString written(const QByteArray& expected) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            const QStringList files = QDir(recoveryFolder()).entryList(QDir::Files);
+            if (files.size() == 1) {
+                const QString file = QDir(recoveryFolder()).filePath(files.first());
+                if (readFile(file) == expected)
+                    return file;
+            }
+            if (clock.elapsed() > 10000)
+                return {};
+            QTest::qWait(20);
+        }
+    }
+    QByteArray saveMeasurement() {
+        const QString file = path(QStringLiteral("saved.csv"));
+        dialogs.answer(file);
+        Form1->SaveMeasurement1Click();
+        return readFile(file);
+    }
+    void series(std::initializer_list<int> lengths) {
+        int y = 10;
+        for (int l : lengths) {
+            click(10, y);
+            click(10 + l, y);
+            y += 20;
+        }
+    }
+};
+
+TEST_F(Recovery, HoldsWhatSaveMeasurementWouldWriteAndFollowsUndo) {
+    loadPicture(writeFile(QStringLiteral("scan.jpg"), gradientJpeg(400, 300)));
+    Form1->Seriesmeasurment();
+    QTest::qWait(2 * RecoveryFile::kDelayMs);
+    EXPECT_FALSE(QDir(recoveryFolder()).exists()) << "nothing to keep before a record";
+
+    series({30, 40, 50});
+    const QByteArray three = saveMeasurement();
+    ASSERT_TRUE(three.contains("\r\nCounts:;3\r\n"));
+    const QString file = written(three);
+    ASSERT_FALSE(file.isEmpty()) << "the recovery file never held the three records";
+
+    Form1->UndoClick->trigger();
+    EXPECT_FALSE(written(saveMeasurement()).isEmpty());
+    EXPECT_TRUE(readFile(file).contains("\r\nCounts:;2\r\n"));
+}
+
+// With scanner.txt in UTF-16, the measurement file and its recovery copy are UTF-16 too.
+class RecoveryUtf16 : public Recovery {
+protected:
+    std::optional<QByteArray> scannerFile() const override {
+        return QByteArray(
+            "\xFF\xFE"
+            "F\0;\0"
+            "2\0"
+            "4\0\r\0\n\0",
+            14);
+    }
+};
+
+TEST_F(RecoveryUtf16, InTheEncodingOfTheMeasurementFile) {
+    Form1->Seriesmeasurment();
+    theMeasurement().mklick = 1;
+    series({25});
+    const QByteArray saved = saveMeasurement();
+    ASSERT_TRUE(saved.startsWith("\xFF\xFE"));
+    EXPECT_FALSE(written(saved).isEmpty());
+}
+
+// Leaving the program writes what changed last at once.
+TEST_F(Recovery, WhatChangedLastIsKeptWhenTheProgramEnds) {
+    Form1->Seriesmeasurment();
+    theMeasurement().mklick = 1;
+    series({25, 35});
+    const QByteArray saved = saveMeasurement();
+    const QString folder = recoveryFolder();
+    stop();
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(readFile(QDir(folder).filePath(files.first())), saved);
+}
+
+}  // namespace
