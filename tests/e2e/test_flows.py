@@ -330,6 +330,68 @@ class Flows(Flow):
         self.assertEqual(p.save_measurement(p.path("m.csv")), export(example, []))
         self.finish()
 
+    def test_a_misplaced_click_taken_back_with_ctrl_z(self):
+        p = self.start()
+        example = self.load_example()
+        p.key("ctrl+2")
+        p.click_picture(125, 103)
+        p.click_picture(150, 140)  # the wrong end: a line to (150, 140) and record 1
+        p.key("ctrl+z")
+        p.click_picture(180, 103)  # the right end
+        p.click_picture(589, 161)
+        p.click_picture(594, 225)
+        data = p.save_measurement(p.path("corrected.csv"))
+        self.assertEqual(data, export(example, ["R1;55;0", "R1;64;0"]))
+        bmp = Bmp(p.save_picture(p.path("corrected.bmp")))
+        self.assertEqual(bmp.rgb(150, 103), BLACK)  # the right line
+        # Nothing is left of the wrong one: its cross-hair, its line, its number.
+        for x, y in [(150, 135), (145, 140), (137, 121), (131, 112), (158, 148)]:
+            self.assertTrue(is_paper(bmp.rgb(x, y)), f"({x}, {y}) is {bmp.rgb(x, y)}")
+        self.finish()
+
+    def test_a_closed_image_window_comes_back_from_the_window_menu(self):
+        p = self.start()
+        p.close_window(p.image)
+        wait_for(lambda: p.windows("^Image$") == [], "the image window to go")
+        self.assertTrue(p.alive())
+        p.key("alt+w", window=p.main)  # the Window menu, its first item "Image"
+        p.xdotool("key", "Return")
+        # Shown again in a window of its own (Qt makes a new X window for it).
+        p.image = wait_for(lambda: (p.windows("^Image$") or [None])[0],
+                           "the image window to come back")
+        self.assertEqual(p.geometry(p.image)[:2], (0, 135), "where it was")
+        # It takes clicks again.
+        p.key("ctrl+4")
+        p.click_picture(30, 30)
+        p.click_picture(60, 30)
+        self.assertIn(b"Counts:;1\r\n", p.save_measurement(p.path("after.csv")))
+        self.finish()
+
+    def test_records_survive_a_kill_in_the_recovery_file(self):
+        p = self.start()
+        example = self.load_example()
+        p.key("ctrl+2")
+        for a, b in [((125, 103), (180, 103)), ((589, 161), (594, 225)), ((770, 444), (815, 450))]:
+            p.click_picture(*a)
+            p.click_picture(*b)
+        expected = export(example, ["R1;55;0", "R1;64;0", "R1;45;0"])
+
+        def kept():
+            files = p.recovery_files()
+            if len(files) != 1:
+                return None
+            with open(files[0], "rb") as f:
+                return f.read() == expected
+        wait_for(kept, "the recovery file to hold the three records")
+        p.process.kill()  # SIGKILL: nothing more is written
+        p.process.wait(10)
+        files = p.recovery_files()
+        self.assertEqual(len(files), 1)
+        self.assertRegex(os.path.basename(files[0]),
+                         r"^measurement-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_\d+\.csv$")
+        with open(files[0], "rb") as f:
+            self.assertEqual(f.read(), expected)
+
 
 if __name__ == "__main__":
     unittest.main()
