@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "ausgabe/tform3.h"
-#include "files/measurement_export.h"
 #include "files/recovery_file.h"
 #include "image/tform2.h"
 #include "measurement/click_history.h"
@@ -21,14 +20,13 @@ std::unique_ptr<Measurement> measurement;
 std::unique_ptr<ClickHistory> history;
 std::unique_ptr<RecoveryFile> recovery;
 
-// The measurement as "Save Measurement" would write it now; nothing before a record exists.
-std::optional<MemoText> recoveryContent() {
+// What "Save Measurement" would write now; nothing before a record exists.
+std::optional<MeasurementFileContent> recoveryContent() {
     if (measurement->animals.empty())
         return std::nullopt;
-    MemoText text(Form3->memo().encoding());
-    assembleMeasurementExport(text, dateToStr(QDate::currentDate()), Form1->OpenDialog1.FileName,
-                              measurement->animals);
-    return text;
+    return MeasurementFileContent{dateToStr(QDate::currentDate()), Form1->OpenDialog1.FileName,
+                                  measurement->animals, currentLocaleFacts().decimalSeparator,
+                                  Form3->memo().encoding()};
 }
 
 }  // namespace
@@ -72,4 +70,8 @@ Measurement& theMeasurement() {
 
 ClickHistory& theClickHistory() {
     return *history;
+}
+
+RecoveryFile& theRecoveryFile() {
+    return *recovery;
 }

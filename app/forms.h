@@ -7,6 +7,7 @@
 
 class ClickHistory;
 class Measurement;
+class RecoveryFile;
 
 void createForms();
 // Deletes them again and clears the references (tests create a fresh set for each case).
@@ -15,3 +16,5 @@ void destroyForms();
 // The current measurement and its clicks, owned here; valid from createForms() to destroyForms().
 Measurement& theMeasurement();
 ClickHistory& theClickHistory();
+// Where the measurement is kept for recovery; valid from createForms() to destroyForms().
+RecoveryFile& theRecoveryFile();

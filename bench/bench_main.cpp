@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     registerPictureBenchmarks();
     registerClickBenchmarks();
     registerFileBenchmarks();
+    registerUndoBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     stopProgram();
     benchmark::Shutdown();

@@ -72,3 +72,20 @@ void loadOrThrow(ProgramSession& session, const QString& file) {
     session.loadPicture(file);
     session.expectNoMessages("Load Picture");
 }
+
+std::vector<tanimal> benchRecords(int count) {
+    std::vector<tanimal> records(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        tanimal& r = records[static_cast<std::size_t>(i)];
+        r.number = 1;
+        r.s_x = 100 + i % 800;
+        r.s_y = 100 + i % 500;
+        r.e_x = r.s_x + 150;
+        r.e_y = r.s_y + 80;
+        r.length = 120 + i % 700;
+        // Sizes as a calibration of 24 px/mm gives them: two decimals, some whole.
+        r.size = static_cast<double>((r.length * 100 + 12) / 24) / 100;
+        r.rep = QStringLiteral("R%1").arg(1 + i % 13);
+    }
+    return records;
+}

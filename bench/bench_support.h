@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
+
+#include "measurement/tanimal.h"
 
 #include "bench/scan_inputs.h"
 
@@ -48,6 +51,11 @@ double timed(F&& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// `count` records as a series of scans gives them: lengths of 120 to 819 pixels, sizes at a
+// calibration of 24 px/mm, replicates R1 to R13.
+std::vector<tanimal> benchRecords(int count);
+
 void registerPictureBenchmarks();
 void registerClickBenchmarks();
 void registerFileBenchmarks();
+void registerUndoBenchmarks();

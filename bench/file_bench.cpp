@@ -21,29 +21,12 @@ namespace {
 constexpr int kRecords = 100'000;
 constexpr int kPresetLines = 10'000;
 
-std::vector<tanimal> manyRecords() {
-    std::vector<tanimal> records(kRecords);
-    for (int i = 0; i < kRecords; ++i) {
-        tanimal& r = records[static_cast<std::size_t>(i)];
-        r.number = 1;
-        r.s_x = 100 + i % 800;
-        r.s_y = 100 + i % 500;
-        r.e_x = r.s_x + 150;
-        r.e_y = r.s_y + 80;
-        r.length = 120 + i % 700;
-        // Sizes as a calibration of 24 px/mm gives them: two decimals, some whole.
-        r.size = static_cast<double>((r.length * 100 + 12) / 24) / 100;
-        r.rep = QStringLiteral("R%1").arg(1 + i % 13);
-    }
-    return records;
-}
-
 void saveMeasurement(benchmark::State& state) {
     try {
         ProgramSession& session = program();
         std::vector<tanimal>& animals = theMeasurement().animals;
         const std::vector<tanimal> kept = animals;
-        animals = manyRecords();
+        animals = benchRecords(kRecords);
         const QString file = session.path(QStringLiteral("measurement.csv"));
         session.dialogs.standing = file;
         for (auto _ : state) {

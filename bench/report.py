@@ -152,6 +152,28 @@ def main():
             out.append(f"| {label}{extra} | {fmt_ms(ms(r))} |")
     out.append("")
 
+    undo = next((r for (f, n), r in runs.items() if f == "Undo/LongLine"), None)
+    if undo:
+        out.append(f"| A line of {undo['line_px']:.0f} pixels on the full-size view of the 139 Mpx "
+                   "picture, with its repaint | Time |")
+        out.append("|---|---:|")
+        out.append(f"| The click that draws it (line, cross-hair, number, record) "
+                   f"| {fmt_ms(undo['click_ms'])} |")
+        out.append(f"| Undo Click | {fmt_ms(undo['undo_ms'])} |")
+        out.append(f"| Redo Click | {fmt_ms(undo['redo_ms'])} |")
+        out.append(f"| Memory the undo step holds | {undo['step_bytes'] / 1024:.0f} KiB |")
+        out.append("")
+
+    recovery = runs.get(("Recovery/ClickAndWrite", "10000_records"))
+    if recovery:
+        out.append("| Keeping a measurement of 10 000 records for recovery | Time |")
+        out.append("|---|---:|")
+        out.append(f"| The click that completes a record | {fmt_ms(recovery['click_ms'])} |")
+        out.append(f"| The timer's part on the user-interface thread (the records copied) "
+                   f"| {fmt_ms(recovery['handed_ms'])} |")
+        out.append(f"| The whole write, on the writer's thread | {fmt_ms(recovery['write_ms'])} |")
+        out.append("")
+
     mib = 1024 * 1024
     out.append("| Peak resident memory (VmHWM), fresh process, "
                f"{memory['input']} | MiB |")

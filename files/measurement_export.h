@@ -14,3 +14,7 @@
 // No quoting or escaping.
 void assembleMeasurementExport(MemoText& memo, const QString& dateText, const QString& picturePath,
                                const std::vector<tanimal>& animals);
+// The same with the decimal separator given, for work away from the user-interface thread.
+void assembleMeasurementExport(MemoText& memo, const QString& dateText, const QString& picturePath,
+                               const std::vector<tanimal>& animals,
+                               const QString& decimalSeparator);

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "files/measurement_export.h"
 #include "platform/error.h"
+#include "platform/memo_text.h"
 
 namespace {
 
@@ -24,11 +26,18 @@ RecoveryFile::RecoveryFile(const QString& folder, const QDateTime& started, Cont
         QStringLiteral("_%1").arg(QCoreApplication::applicationPid()) + kSuffix);
     timer_.setSingleShot(true);
     timer_.setInterval(kDelayMs);
-    connect(&timer_, &QTimer::timeout, this, [this] { flush(); });
+    connect(&timer_, &QTimer::timeout, this, [this] { post(); });
+    writer_ = std::thread([this] { writeAll(); });
 }
 
 RecoveryFile::~RecoveryFile() {
     flush();
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();
 }
 
 void RecoveryFile::changed() {
@@ -37,26 +46,57 @@ void RecoveryFile::changed() {
         timer_.start();
 }
 
-void RecoveryFile::flush() {
+void RecoveryFile::post() {
     timer_.stop();
     if (!pending_)
         return;
     pending_ = false;
-    write();
+    std::optional<MeasurementFileContent> content = content_();
+    if (!content)
+        return;
+    {
+        const std::lock_guard lock(mutex_);
+        posted_ = std::move(content);
+    }
+    wake_.notify_one();
 }
 
-void RecoveryFile::write() {
+void RecoveryFile::flush() {
+    post();
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !posted_ && !writing_; });
+}
+
+void RecoveryFile::writeAll() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return posted_ || stop_; });
+        if (!posted_)
+            return;  // stopped with nothing left to write
+        const MeasurementFileContent content = std::move(*posted_);
+        posted_.reset();
+        writing_ = true;
+        lock.unlock();
+        write(content);
+        lock.lock();
+        writing_ = false;
+        if (!posted_)
+            idle_.notify_all();
+    }
+}
+
+void RecoveryFile::write(const MeasurementFileContent& content) {
     try {
-        const std::optional<MemoText> text = content_();
-        if (!text)
-            return;
         if (!created_) {
             if (!QDir().mkpath(folder_))
                 throw fileCreateError(path_, QStringLiteral("Cannot create the folder."));
             QFile::setPermissions(
                 folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
-        text->saveToFile(path_);
+        MemoText text(content.encoding);
+        assembleMeasurementExport(text, content.dateText, content.picturePath, content.records,
+                                  content.decimalSeparator);
+        text.saveToFile(path_);
         if (!created_) {
             created_ = true;
             removeOldRuns();
@@ -74,8 +114,7 @@ void RecoveryFile::removeOldRuns() const {
     QDir dir(folder_);
     QStringList runs =
         dir.entryList({kPrefix + QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name);
-    const QString mine = QFileInfo(path_).fileName();
-    runs.removeAll(mine);
+    runs.removeAll(QFileInfo(path_).fileName());
     // Names begin with the start time: in name order the oldest come first.
     for (qsizetype i = 0; i + (kRunsKept - 1) < runs.size(); ++i)
         dir.remove(runs[i]);

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "files/recovery_file.h"
-#include "platform/memo_text.h"
 #include "tests/support/printers.h"
 #include "tests/support/test_files.h"
 
@@ -65,19 +64,29 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-MemoText lines(std::initializer_list<QString> text, TextEncoding encoding = TextEncoding::Ansi) {
-    MemoText memo(encoding);
-    for (const QString& line : text)
-        memo.appendLine(line);
-    return memo;
+tanimal record(const QString& rep, std::int32_t length, double size) {
+    tanimal a;
+    a.rep = rep;
+    a.length = length;
+    a.size = size;
+    return a;
 }
+
+// The measurement file of `records` on 22/12/2026 for /scans/a.jpg.
+MeasurementFileContent measured(std::vector<tanimal> records,
+                                TextEncoding encoding = TextEncoding::Ansi,
+                                const QString& separator = u"."_qs) {
+    return {u"22/12/2026"_qs, u"/scans/a.jpg"_qs, std::move(records), separator, encoding};
+}
+
+const QByteArray kHead = "22/12/2026\r\n/scans/a.jpg\r\n";
 
 class Recovery : public ::testing::Test {
 protected:
     QString folder() const { return dir.filePath(QStringLiteral("state/lengthmeasure")); }
 
     QTemporaryDir dir;
-    std::optional<MemoText> content;
+    std::optional<MeasurementFileContent> content;
     int asked = 0;
     RecoveryFile::Content give = [this] {
         ++asked;
@@ -90,29 +99,39 @@ TEST_F(Recovery, NamedAfterTheRunsStartAndWrittenSoonAfterAChange) {
     EXPECT_EQ(file.path(), folder() + QStringLiteral("/measurement-2026-12-22_10-39-47_%1.csv")
                                           .arg(QCoreApplication::applicationPid()));
     EXPECT_LT(RecoveryFile::kDelayMs, 1000);
-    content = lines({u"22/12/2026"_qs, u"Counts:;1"_qs, u"0;R1;25;0"_qs});
+    content = measured({record(u"R1"_qs, 25, 1.04)}, TextEncoding::Ansi, u","_qs);
     EXPECT_FALSE(QFile::exists(file.path()));  // nothing before the first change
 
     file.changed();
     EXPECT_FALSE(QFile::exists(file.path()));  // not in the click itself
     ASSERT_TRUE(eventually([&] { return QFile::exists(file.path()); }));
-    EXPECT_EQ(readFile(file.path()), bytes("22/12/2026\r\nCounts:;1\r\n0;R1;25;0\r\n"sv));
+    // The measurement file's lines, the separator it was given (not the one in force now).
+    EXPECT_EQ(readFile(file.path()),
+              kHead + "Counts:;1\r\nNumber;Replicate;Pixels;Size [mm];\r\n0;R1;25;1,04\r\n");
     EXPECT_EQ(asked, 1);
 
     // Many changes in a row make one write.
-    content = lines({u"two"_qs});
+    content = measured({record(u"R1"_qs, 25, 0), record(u"R2"_qs, 30, 0)});
     for (int i = 0; i < 50; ++i)
         file.changed();
-    ASSERT_TRUE(eventually([&] { return readFile(file.path()) == "two\r\n"; }));
+    ASSERT_TRUE(eventually([&] { return readFile(file.path()).contains("\r\n1;R2;30;0\r\n"); }));
     EXPECT_EQ(asked, 2);
 }
 
 TEST_F(Recovery, InTheEncodingItIsGiven) {
     RecoveryFile file(folder(), kStarted, give);
-    content = lines({u"Ä;€"_qs}, TextEncoding::Utf16LE);
+    content = measured({record(u"Ä€"_qs, 7, 0)}, TextEncoding::Utf16LE);
     file.changed();
     file.flush();
-    EXPECT_EQ(readFile(file.path()), bytes("\xFF\xFE\xC4\x00;\x00\xAC\x20\r\x00\n\x00"sv));
+    const QByteArray written = readFile(file.path());
+    EXPECT_TRUE(
+        written.startsWith("\xFF\xFE"
+                           "2\0"
+                           "2\0"));
+    EXPECT_TRUE(
+        written.endsWith(bytes("0\0;\0\xC4\0\xAC\x20;\0"
+                               "7\0;\0"
+                               "0\0\r\0\n\0"sv)));
 }
 
 TEST_F(Recovery, WhatChangedLastIsWrittenWhenItGoes) {
@@ -120,10 +139,10 @@ TEST_F(Recovery, WhatChangedLastIsWrittenWhenItGoes) {
     {
         RecoveryFile file(folder(), kStarted, give);
         path = file.path();
-        content = lines({u"last"_qs});
+        content = measured({record(u"last"_qs, 1, 0)});
         file.changed();
     }
-    EXPECT_EQ(readFile(path), "last\r\n");
+    EXPECT_TRUE(readFile(path).endsWith("0;last;1;0\r\n"));
 }
 
 TEST_F(Recovery, NothingIsWrittenWhileThereIsNothingToKeep) {
@@ -144,7 +163,7 @@ TEST_F(Recovery, KeepsTheLastRunsFiles) {
     }
     writeFile(folder() + QStringLiteral("/notes.txt"), "mine");
     RecoveryFile file(folder(), kStarted, give);
-    content = lines({u"now"_qs});
+    content = measured({});
     file.changed();
     file.flush();
 
@@ -161,7 +180,7 @@ TEST_F(Recovery, AFolderThatCannotBeWrittenIsNotedOnceAndNothingStops) {
     writeFile(dir.filePath(QStringLiteral("state")), "a file where the folder would be");
     const StandardError err;
     RecoveryFile file(folder(), kStarted, give);
-    content = lines({u"x"_qs});
+    content = measured({});
     for (int i = 0; i < 3; ++i) {
         file.changed();
         EXPECT_NO_THROW(file.flush());

@@ -1,0 +1,139 @@
+// Taking a click back and doing it again, against the click that drew it, on the full-size view
+// of the 139 Mpx picture; and keeping the measurement for recovery at 10 000 records.
+
+#include <QPoint>
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "app/forms.h"
+#include "ausgabe/tform3.h"
+#include "bench/bench_support.h"
+#include "files/recovery_file.h"
+#include "image/tform2.h"
+#include "measurement/click_history.h"
+#include "measurement/measurement.h"
+#include "picture/tform1.h"
+#include "support/program_session.h"
+
+namespace {
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+void clickAndRepaint(QPoint at) {
+    Form2->Image1MouseDown(at.x(), at.y());
+    ProgramSession::settle();
+}
+
+// A series object from one corner of the full-size view to the other: the pair's second click
+// draws a line of 14 030 pixels, its cross-hair and its number. Each round: that click, its undo
+// and its redo, each with its repaint; then the click taken back again, untimed, for the next.
+void longLine(benchmark::State& state, const ScanInput* input) {
+    try {
+        ProgramSession& session = programWith(*input);
+        Form1->Scale();  // the full-size view
+        ProgramSession::settle();
+        Form1->Seriesmeasurment();
+        ClickHistory& history = theClickHistory();
+        const QPoint from(2, 2);
+        const QPoint to(input->width - 3, input->height - 3);
+        if (theMeasurement().mklick != 1)
+            clickAndRepaint(from);  // the series phase carried over: the next click starts a pair
+        clickAndRepaint(from);
+        std::vector<double> clicks, undos, redos;
+        std::size_t stepBytes = 0;
+        for (auto _ : state) {
+            clicks.push_back(timed([&] { clickAndRepaint(to); }));
+            stepBytes = history.stepBytes(history.steps() - 1);
+            undos.push_back(timed([&] {
+                Form1->undoClick();
+                ProgramSession::settle();
+            }));
+            redos.push_back(timed([&] {
+                Form1->redoClick();
+                ProgramSession::settle();
+            }));
+            Form1->undoClick();
+            ProgramSession::settle();
+            state.SetIterationTime(clicks.back());
+        }
+        Form1->Scale();  // back to the reduced view, where the other benchmarks expect it
+        ProgramSession::settle();
+        session.expectNoMessages("undo and redo");
+        state.counters["click_ms"] = median(clicks) * 1e3;
+        state.counters["undo_ms"] = median(undos) * 1e3;
+        state.counters["redo_ms"] = median(redos) * 1e3;
+        state.counters["step_bytes"] = static_cast<double>(stepBytes);
+        state.counters["line_px"] = std::max(to.x() - from.x(), to.y() - from.y());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+constexpr int kRecords = 10'000;
+
+// A series measurement that holds 10 000 records: a pair of clicks completes the next one, then
+// the recovery file is written as its timer would write it, a quarter of a second later: what the
+// user-interface thread spends on it (a copy of the records handed to the writer) and the whole
+// write, which the writer's thread does.
+void recoveryAtManyRecords(benchmark::State& state) {
+    try {
+        ProgramSession& session = program();
+        Form1->Seriesmeasurment();
+        Measurement& m = theMeasurement();
+        m.animals = benchRecords(kRecords);
+        m.number = kRecords;
+        m.mklick = 1;
+        Form3->setTableRowCount(kRecords + 1);
+        ProgramSession::settle();
+        RecoveryFile& recovery = theRecoveryFile();
+        std::vector<double> clicks, hands, writes;
+        int round = 0;
+        for (auto _ : state) {
+            const QPoint start(60 + (round * 37) % 600, 60 + (round * 23) % 400);
+            ++round;
+            clickAndRepaint(start);
+            clicks.push_back(timed([&] { clickAndRepaint(start + QPoint(150, 80)); }));
+            // The timer's part alone, then the same with the writer's work waited for.
+            hands.push_back(timed([&] { recovery.postNow(); }));
+            writes.push_back(hands.back() + timed([&] { recovery.flush(); }));
+            state.SetIterationTime(clicks.back() + writes.back());
+        }
+        session.expectNoMessages("keeping the measurement for recovery");
+        state.counters["records"] = static_cast<double>(m.animals.size());
+        state.counters["click_ms"] = median(clicks) * 1e3;
+        state.counters["handed_ms"] = median(hands) * 1e3;
+        state.counters["write_ms"] = median(writes) * 1e3;
+        // What follows is left as the other benchmarks expect it: a new, empty measurement.
+        Form1->Seriesmeasurment();
+        m.animals.resize(1);
+        Form3->setTableRowCount(2);
+        ProgramSession::settle();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+}  // namespace
+
+void registerUndoBenchmarks() {
+    const ScanInput& huge = scanInput("A4_1200dpi_9921x14031");
+    benchmark::RegisterBenchmark(benchName("Undo/LongLine", huge).c_str(), longLine, &huge)
+        ->Iterations(20)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Recovery/ClickAndWrite/10000_records", recoveryAtManyRecords)
+        ->Iterations(50)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
