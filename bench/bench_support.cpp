@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "image/tform2.h"
@@ -55,6 +56,19 @@ ProgramSession& programWith(const ScanInput& input) {
     }
     ProgramSession::settle();
     return session;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+void clickAndRepaint(QPoint at) {
+    Form2->Image1MouseDown(at.x(), at.y());
+    ProgramSession::settle();
 }
 
 void stopProgram() {

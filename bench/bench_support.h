@@ -12,6 +12,7 @@
 #include "bench/scan_inputs.h"
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <memory>
 
@@ -42,6 +43,12 @@ void loadOrThrow(ProgramSession& session, const QString& file);
 
 // "<family>/<input>".
 std::string benchName(const char* family, const ScanInput& input);
+
+// The middle of `values` (0 for none).
+double median(std::vector<double> values);
+// A press at (x, y) of the displayed picture, then the event loop until the drawing, the table
+// row and their repaints are done.
+void clickAndRepaint(QPoint at);
 
 // Runs `f` and returns its wall-clock seconds, for benchmarks that time part of an iteration.
 template <typename F>

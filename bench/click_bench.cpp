@@ -33,19 +33,6 @@ bool nextClickStartsPair() {
     return theMeasurement().mklick == 1;
 }
 
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-void clickAndRepaint(QPoint at) {
-    Form2->Image1MouseDown(at.x(), at.y());
-    ProgramSession::settle();
-}
-
 void toggleFullSize() {
     Form1->Scale();
     ProgramSession::settle();

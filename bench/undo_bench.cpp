@@ -18,19 +18,6 @@
 
 namespace {
 
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-void clickAndRepaint(QPoint at) {
-    Form2->Image1MouseDown(at.x(), at.y());
-    ProgramSession::settle();
-}
-
 // A series object from one corner of the full-size view to the other: the pair's second click
 // draws a line of 14 030 pixels, its cross-hair and its number. Each round: that click, its undo
 // and its redo, each with its repaint; then the click taken back again, untimed, for the next.

@@ -38,18 +38,23 @@ void PixelJournal::keepPatch(const QImage& image, const QRect& area, const QImag
         entries_.push_back(e);
 }
 
+QRect PixelJournal::writePatch(QImage& image, const Entry& patch, bool after) const {
+    const QRect area = areaOf(patch.from, patch.to);
+    for (std::size_t i = patch.first; i < patch.first + patch.count; ++i) {
+        const PatchPixel& p = patchPixels_[i];
+        setPixelColour(image, area.left() + int(p.at % std::uint32_t(area.width())),
+                       area.top() + int(p.at / std::uint32_t(area.width())),
+                       after ? p.after : p.before);
+    }
+    return area;
+}
+
 QRect PixelJournal::takeOff(QImage& image) const {
     QRect written;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
         const Entry& e = *it;
         if (e.patch) {
-            const QRect area = areaOf(e.from, e.to);
-            for (std::size_t i = e.first; i < e.first + e.count; ++i) {
-                const PatchPixel& p = patchPixels_[i];
-                setPixelColour(image, area.left() + int(p.at % std::uint32_t(area.width())),
-                               area.top() + int(p.at / std::uint32_t(area.width())), p.before);
-            }
-            written |= area;
+            written |= writePatch(image, e, false);
             continue;
         }
         // The pixels of one line are all different: their order does not matter.
@@ -64,13 +69,7 @@ QRect PixelJournal::putBack(QImage& image) const {
     QRect written;
     for (const Entry& e : entries_) {
         if (e.patch) {
-            const QRect area = areaOf(e.from, e.to);
-            for (std::size_t i = e.first; i < e.first + e.count; ++i) {
-                const PatchPixel& p = patchPixels_[i];
-                setPixelColour(image, area.left() + int(p.at % std::uint32_t(area.width())),
-                               area.top() + int(p.at / std::uint32_t(area.width())), p.after);
-            }
-            written |= area;
+            written |= writePatch(image, e, true);
             continue;
         }
         written |= rasterLine(image, e.from, e.to, e.colour);

@@ -43,6 +43,9 @@ private:
         std::size_t first = 0;  // in oldColours_ or patchPixels_
         std::size_t count = 0;
     };
+    // Gives the pixels of `patch` their colours before or after; returns its area.
+    QRect writePatch(QImage& image, const Entry& patch, bool after) const;
+
     std::vector<Entry> entries_;
     std::vector<QRgb> oldColours_;
     std::vector<PatchPixel> patchPixels_;

@@ -78,6 +78,16 @@ void ProgramSession::loadPicture(const QString& file) {
     Form1->loadpicture();
 }
 
+QByteArray ProgramSession::saveMeasurement(const QString& name) {
+    const QString file = path(name);
+    dialogs.answer(file);
+    Form1->SaveMeasurement1Click();
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return in.readAll();
+}
+
 QString ProgramSession::writeFile(const QString& name, const QByteArray& bytes) const {
     const QString file = dir.filePath(name);
     QFile out(file);

@@ -41,6 +41,9 @@ public:
     const QImage& shown() const;
     // "Load Picture" with `file` chosen in the open dialog.
     void loadPicture(const QString& file);
+    // "Save Measurement" to `name` in the working directory; the file's bytes ("<missing>" when
+    // none was written).
+    QByteArray saveMeasurement(const QString& name = QStringLiteral("measurement.csv"));
 
     // Where the program keeps its recovery files in this session.
     QString recoveryFolder() const { return dir.filePath(QStringLiteral("state/lengthmeasure")); }

@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/locale_facts.h"
 #include "tests/support/printers.h"
+#include "tests/support/records.h"
 #include "tests/support/test_files.h"
 
 using namespace std::string_view_literals;
@@ -30,14 +31,6 @@ public:
 private:
     LocaleFacts previous_;
 };
-
-tanimal record(const QString& rep, std::int32_t length, double size) {
-    tanimal a;
-    a.rep = rep;
-    a.length = length;
-    a.size = size;
-    return a;
-}
 
 struct ExportCase {
     const char* name;

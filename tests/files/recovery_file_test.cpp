@@ -12,6 +12,7 @@
 
 #include "files/recovery_file.h"
 #include "tests/support/printers.h"
+#include "tests/support/records.h"
 #include "tests/support/test_files.h"
 
 using namespace std::string_view_literals;
@@ -63,14 +64,6 @@ private:
     int saved_ = -1;
     std::FILE* file_ = nullptr;
 };
-
-tanimal record(const QString& rep, std::int32_t length, double size) {
-    tanimal a;
-    a.rep = rep;
-    a.length = length;
-    a.size = size;
-    return a;
-}
 
 // The measurement file of `records` on 22/12/2026 for /scans/a.jpg.
 MeasurementFileContent measured(std::vector<tanimal> records,

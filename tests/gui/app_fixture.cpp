@@ -15,6 +15,15 @@ void AppFixture::TearDown() {
     stop();
 }
 
+void AppFixture::series(std::initializer_list<int> lengths) {
+    int y = 0;
+    for (int l : lengths) {
+        click(0, y);
+        click(l, y);
+        y += 3;
+    }
+}
+
 void AppFixture::activate(QWidget* window) {
     window->activateWindow();
     window->raise();

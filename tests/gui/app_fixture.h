@@ -28,6 +28,9 @@ protected:
     // The bytes of scanner.txt in the working directory at start-up; nullopt for no file.
     virtual std::optional<QByteArray> scannerFile() const { return QByteArray("Flatbed;24\r\n"); }
 
+    // Objects of the given lengths measured in series mode, each by a click at (0, y) and one at
+    // (length, y), a row of 3 pixels lower each.
+    void series(std::initializer_list<int> lengths);
     // Activates `window` so that focus changes and shortcuts behave as on a desktop.
     static void activate(QWidget* window);
     // An RGB JPEG of the given size with a smooth colour gradient.

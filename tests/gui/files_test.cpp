@@ -148,23 +148,7 @@ TEST_F(BadPresetLine, StopsReadingThereButAllEntriesAreCompared) {
     EXPECT_FALSE(theMeasurement().std);
 }
 
-class Export : public AppFixture {
-protected:
-    QByteArray saveMeasurement() {
-        const QString file = path(QStringLiteral("measurement.csv"));
-        dialogs.answer(file);
-        Form1->SaveMeasurement1Click();
-        return readFile(file);
-    }
-    void series(std::initializer_list<int> lengths) {
-        int y = 0;
-        for (int l : lengths) {
-            click(0, y);
-            click(l, y);
-            y += 3;
-        }
-    }
-};
+using Export = AppFixture;
 
 TEST_F(Export, RightAfterStartUp) {
     EXPECT_EQ(saveMeasurement(),

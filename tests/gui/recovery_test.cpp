@@ -30,20 +30,6 @@ protected:
             QTest::qWait(20);
         }
     }
-    QByteArray saveMeasurement() {
-        const QString file = path(QStringLiteral("saved.csv"));
-        dialogs.answer(file);
-        Form1->SaveMeasurement1Click();
-        return readFile(file);
-    }
-    void series(std::initializer_list<int> lengths) {
-        int y = 10;
-        for (int l : lengths) {
-            click(10, y);
-            click(10 + l, y);
-            y += 20;
-        }
-    }
 };
 
 TEST_F(Recovery, HoldsWhatSaveMeasurementWouldWriteAndFollowsUndo) {

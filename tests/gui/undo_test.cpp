@@ -11,26 +11,11 @@
 
 #include "picture/colour_box.h"
 #include "tests/gui/app_fixture.h"
+#include "tests/support/noise_picture.h"
 
 namespace {
 
 using Undo = AppFixture;
-
-// Pixels that all differ from their neighbours, so that a pixel put back wrong shows.
-QImage colouredPicture(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = 2463534242u;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            row[x] = 0xff000000u | (state & 0xffffffu);
-        }
-    }
-    return image;
-}
 
 // "" when equal, else where they first differ.
 std::string difference(const QImage& actual, const QImage& expected) {
@@ -80,7 +65,7 @@ void crossingClicks(AppFixture& app, int w, int h) {
 // Undo all gives the picture as before the first click, redo all as after the last, on the
 // reduced copy of a clipboard picture.
 TEST_F(Undo, EveryClickTakenBackAndDoneAgainToTheByte) {
-    QGuiApplication::clipboard()->setImage(colouredPicture(320, 200));
+    QGuiApplication::clipboard()->setImage(noisePicture(320, 200));
     Form1->FromClipboard1Click();
     ASSERT_TRUE(Form1->load);
     Form1->Seriesmeasurment();
@@ -134,7 +119,7 @@ TEST_F(Undo, OnTheFullSizeViewOfALargePicture) {
 }
 
 TEST_F(Undo, ACalibrationIsTakenBackAndAnnouncedAgain) {
-    QGuiApplication::clipboard()->setImage(colouredPicture(200, 200));
+    QGuiApplication::clipboard()->setImage(noisePicture(200, 200));
     Form1->FromClipboard1Click();
     theMeasurement().pictureLoaded();
     Form1->Standard1Click();
@@ -167,7 +152,7 @@ TEST_F(Undo, WhatStartsANewHistory) {
         {"Load Picture of no picture", [&] { loadPicture(path(u"none.jpg"_qs)); }},
         {"Load from Clipboard",
          [] {
-             QGuiApplication::clipboard()->setImage(colouredPicture(50, 40));
+             QGuiApplication::clipboard()->setImage(noisePicture(50, 40));
              Form1->FromClipboard1Click();
          }},
         {"Save Picture's stamp",
@@ -191,7 +176,7 @@ TEST_F(Undo, WhatStartsANewHistory) {
 
 // Ctrl+Z and Ctrl+Y reach the commands from the image window, as every command's keys do.
 TEST_F(Undo, TheShortcutsWorkFromTheImageWindow) {
-    QGuiApplication::clipboard()->setImage(colouredPicture(100, 100));
+    QGuiApplication::clipboard()->setImage(noisePicture(100, 100));
     Form1->FromClipboard1Click();
     Form1->Seriesmeasurment();
     click(10, 10);

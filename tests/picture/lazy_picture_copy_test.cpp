@@ -6,25 +6,10 @@
 
 #include "picture/lazy_picture_copy.h"
 #include "picture/line_raster.h"
+#include "tests/support/noise_picture.h"
 #include "tests/support/printers.h"
 
 namespace {
-
-// Pixels that differ from their neighbours, so that a pixel taken from the wrong place shows.
-QImage noise(int width, int height, QImage::Format format) {
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = 2463534242u;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            row[x] = 0xff000000u | (state & 0xffffffu);
-        }
-    }
-    return image.convertToFormat(format);
-}
 
 // "" when equal, else where and how they first differ.
 std::string difference(const QImage& actual, const QImage& expected) {
@@ -67,7 +52,7 @@ struct Layout {
 
 class LazyCopy : public ::testing::TestWithParam<Layout> {
 protected:
-    QImage original() const { return noise(GetParam().width, 37, GetParam().format); }
+    QImage original() const { return noisePicture(GetParam().width, 37, GetParam().format); }
 };
 
 TEST_P(LazyCopy, ReadsAsTheOriginalWhereverItWasTaken) {
@@ -177,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, LazyCopy,
 // the others in the next. A mark there must keep all three bytes when the next chunk is taken
 // later, and a pixel read there must be the original's whole.
 TEST(LazyCopyAcrossChunks, APixelOnTwoChunksIsTakenWhole) {
-    const QImage source = noise(3001, 4, QImage::Format_RGB888);
+    const QImage source = noisePicture(3001, 4, QImage::Format_RGB888);
     ASSERT_EQ(1365 * 3 / LazyPictureCopy::kChunkBytes, 0);
     ASSERT_EQ((1365 * 3 + 2) / LazyPictureCopy::kChunkBytes, 1);
     for (const bool byArea : {false, true}) {
@@ -195,7 +180,7 @@ TEST(LazyCopyAcrossChunks, APixelOnTwoChunksIsTakenWhole) {
 }
 
 TEST(LazyCopyWithoutTakes, IsTheOriginalWhenCompleted) {
-    const QImage source = noise(300, 200, QImage::Format_RGB888);
+    const QImage source = noisePicture(300, 200, QImage::Format_RGB888);
     LazyPictureCopy copy(source);
     EXPECT_EQ(copy.complete().constBits(), source.constBits());  // shared, not copied
 }

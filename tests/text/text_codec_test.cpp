@@ -191,10 +191,16 @@ char16_t windows1252(int byte) {
     return byte >= 0x80 && byte <= 0x9F ? kWindows1252From80[byte - 0x80] : char16_t(byte);
 }
 
-TEST(AnsiTable, EveryByteDecodesToItsCharacter) {
+// The 256 bytes in order.
+QByteArray allBytes() {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(static_cast<char>(b));
+    return all;
+}
+
+TEST(AnsiTable, EveryByteDecodesToItsCharacter) {
+    const QByteArray all = allBytes();
     TextEncoding found = TextEncoding::Utf8;
     const QString text = decodeText(all, &found);
     ASSERT_EQ(found, TextEncoding::Ansi);
@@ -228,9 +234,7 @@ TEST(AnsiTable, U0080ToU00FFAreWrittenAsTheCodePageHasThem) {
 }
 
 TEST(AnsiRoundTrip, EveryByteReadsAndWritesBackUnchanged) {
-    QByteArray all;
-    for (int b = 0; b < 256; ++b)
-        all.append(static_cast<char>(b));
+    const QByteArray all = allBytes();
     TextEncoding found = TextEncoding::Utf8;
     const QString text = decodeText(all, &found);
     ASSERT_EQ(found, TextEncoding::Ansi);
