@@ -14,12 +14,12 @@
 #include <cstdio>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_limits.h"
 #include "picture/jpeg_image.h"
 #include "picture/reduction.h"
 
 namespace {
 
-constexpr qint64 kBudgetBytes = qint64(64) << 20;
 // libjpeg's tables and row buffers, the copy of the input and the like: small beside a bitmap.
 constexpr qint64 kSlackBytes = qint64(8) << 20;
 
@@ -63,21 +63,21 @@ void checkReducedCopy(const QImage& full) {
 }
 
 void checkDecode(const QByteArray& bytes) {
-    const JpegImageResult result = decodeJpegImage(bytes, kBudgetBytes);
+    const JpegImageResult result = decodeJpegImage(bytes, kFuzzMemoryBytes, kFuzzWorkBlocks);
     switch (result.outcome) {
         case JpegImageResult::NoHeader:
             FUZZ_CHECK(result.image.isNull());
             break;
         case JpegImageResult::TooLarge:
             FUZZ_CHECK(result.image.isNull());
-            FUZZ_CHECK(!pictureFits(result.headerSize, kBudgetBytes));
+            FUZZ_CHECK(!pictureFits(result.headerSize, kFuzzMemoryBytes));
             break;
         case JpegImageResult::DecodeFailed:
             FUZZ_CHECK(result.image.isNull());
             FUZZ_CHECK(!result.error.isEmpty());
             break;
         case JpegImageResult::Decoded:
-            FUZZ_CHECK(pictureFits(result.headerSize, kBudgetBytes));
+            FUZZ_CHECK(pictureFits(result.headerSize, kFuzzMemoryBytes));
             FUZZ_CHECK(result.image.size() == result.headerSize);
             FUZZ_CHECK(result.image.format() == QImage::Format_RGB888);
             checkReducedCopy(result.image);
@@ -98,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     peakBytes = before;
     checkDecode(bytes);
     const qint64 taken = peakBytes.load() - before;
-    if (taken > kBudgetBytes + kSlackBytes) {
+    if (taken > kFuzzMemoryBytes + kSlackBytes) {
         std::fprintf(stderr, "decoding took %lld MiB at its peak; its budget was %lld MiB\n",
                      static_cast<long long>(taken >> 20),
-                     static_cast<long long>(kBudgetBytes >> 20));
+                     static_cast<long long>(kFuzzMemoryBytes >> 20));
         std::abort();
     }
     return 0;

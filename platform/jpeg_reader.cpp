@@ -10,19 +10,34 @@
 namespace {
 
 // libjpeg asks its progress monitor before each row of input it takes in, and so at the start of
-// every scan: the place to stop a file with too many.
-struct ScanLimit {
+// every scan, once the scan's header is read and its geometry set up: the place to charge each
+// scan's blocks before any of them is decoded.
+struct WorkMonitor {
     jpeg_progress_mgr pub;
-    int maxScans;
+    qint64 budget;  // negative: no limit
+    qint64 spent;
+    int scansCharged;
 };
 
-void stopAfterTooManyScans(j_common_ptr cinfo) {
-    const auto* limit = reinterpret_cast<const ScanLimit*>(cinfo->progress);
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= limit->maxScans)
+// A scan visits MCUs_per_row x MCU_rows_in_scan MCUs of blocks_in_MCU blocks; for a scan of one
+// component libjpeg sets these to its blocks across, its blocks down and 1.
+qint64 scanBlocks(const jpeg_decompress_struct* cinfo) {
+    return qint64(cinfo->MCUs_per_row) * cinfo->MCU_rows_in_scan * cinfo->blocks_in_MCU;
+}
+
+void chargeEachScan(j_common_ptr common) {
+    auto* monitor = reinterpret_cast<WorkMonitor*>(common->progress);
+    const auto* cinfo = reinterpret_cast<const jpeg_decompress_struct*>(common);
+    if (cinfo->input_scan_number == monitor->scansCharged)
         return;
-    auto* err = reinterpret_cast<libjpeg::ErrorManager*>(cinfo->err);
-    std::snprintf(err->message, sizeof err->message, "The JPEG data has more than %d scans",
-                  limit->maxScans);
+    monitor->scansCharged = cinfo->input_scan_number;
+    monitor->spent += scanBlocks(cinfo);
+    if (monitor->budget < 0 || monitor->spent <= monitor->budget)
+        return;
+    auto* err = reinterpret_cast<libjpeg::ErrorManager*>(common->err);
+    std::snprintf(err->message, sizeof err->message,
+                  "The JPEG data needs more decoding than %lld blocks (scan %d)",
+                  static_cast<long long>(monitor->budget), cinfo->input_scan_number);
     std::longjmp(err->jump, 1);
 }
 
@@ -103,8 +118,8 @@ unsigned char* callRowFunction(void* context, int y) {
 struct JpegReader::State {
     enum class Stage { Fresh, HeaderRead, Failed, Decoded };
 
-    const unsigned char* bytes;
-    unsigned long size;
+    const unsigned char* bytes = nullptr;
+    unsigned long size = 0;
     jpeg_decompress_struct cinfo{};
     libjpeg::ErrorManager err{};
     bool created = false;
@@ -113,8 +128,14 @@ struct JpegReader::State {
     int height = 0;
     JpegColor color = JpegColor::Rgb;
     long memoryLimit = 0;
-    ScanLimit scanLimit{};
+    WorkMonitor work{};
     QString errorText;
+
+    State() {
+        cinfo.err = libjpeg::jumpingErrors(err);
+        work.pub.progress_monitor = chargeEachScan;
+        work.budget = kWorkBudget;
+    }
 
     void fail() {
         stage = Stage::Failed;
@@ -125,9 +146,6 @@ struct JpegReader::State {
 JpegReader::JpegReader(const QByteArray& data) : state_(std::make_unique<State>()) {
     state_->bytes = reinterpret_cast<const unsigned char*>(data.constData());
     state_->size = static_cast<unsigned long>(data.size());
-    state_->cinfo.err = libjpeg::jumpingErrors(state_->err);
-    state_->scanLimit.pub.progress_monitor = stopAfterTooManyScans;
-    state_->scanLimit.maxScans = kMaxScans;
 }
 
 JpegReader::~JpegReader() {
@@ -184,6 +202,14 @@ void JpegReader::setMemoryLimit(qint64 bytes) {
     state_->memoryLimit = static_cast<long>(std::clamp<qint64>(bytes, 0, LONG_MAX));
 }
 
+void JpegReader::setWorkBudget(qint64 blocks) {
+    state_->work.budget = blocks < 0 ? -1 : blocks;
+}
+
+qint64 JpegReader::work() const {
+    return state_->work.spent;
+}
+
 bool JpegReader::decodeRgb(const std::function<unsigned char*(int y)>& rowAt) {
     State& s = *state_;
     if (s.stage == State::Stage::Fresh && !readHeader()) {
@@ -198,7 +224,7 @@ bool JpegReader::decodeRgb(const std::function<unsigned char*(int y)>& rowAt) {
     // One pass only: libjpeg's source is used up after it, whatever the outcome.
     s.stage = State::Stage::Decoded;
     // Set only now: creating the decompressor clears the field.
-    s.cinfo.progress = &s.scanLimit.pub;
+    s.cinfo.progress = &s.work.pub;
     if (!decodeGuarded(&s.cinfo, &s.err, s.memoryLimit, callRowFunction,
                        const_cast<void*>(static_cast<const void*>(&rowAt)))) {
         s.fail();

@@ -30,21 +30,33 @@ public:
     // that would need more fails with libjpeg's error instead. Takes effect at decodeRgb.
     void setMemoryLimit(qint64 bytes);
 
+    // The most decoding work decodeRgb takes on, counted in 8x8 blocks: every scan costs the
+    // blocks it covers (its components' blocks, with the padding of interleaved MCUs), whether
+    // it holds data or not. A scan that would take the total past the budget fails the decode
+    // before libjpeg starts on it. Negative: no limit.
+    void setWorkBudget(qint64 blocks);
+    // The blocks the scans taken on so far cover.
+    qint64 work() const;
+
     // Decodes every row at full scale as 8-bit R,G,B triplets into rowAt(y) (width*3 bytes), rows
     // in order top to bottom, each row asked for and written exactly once. Grey gives R=G=B; CMYK
     // and YCCK give R = C*K/255, G = M*K/255, B = Y*K/255 on the values libjpeg delivers. Damaged
     // data that libjpeg only warns about (a truncated file: it fills the rest) still gives true;
-    // a fatal libjpeg error gives false and errorText(). Reads the header first if that has not
-    // been done. One decode per reader: a second call gives false.
+    // a fatal libjpeg error and a budget exceeded give false and errorText().
+    // Reads the header first if that has not been done. One decode per reader: a second call
+    // gives false.
     bool decodeRgb(const std::function<unsigned char*(int y)>& rowAt);
 
     // libjpeg's message for the last failure, empty when nothing failed.
     QString errorText() const;
 
-    // The most scans decodeRgb takes from one file; one more fails the decode. Every scan costs a
-    // pass over the whole picture, data or none, so a file of a few bytes a scan could otherwise
-    // keep the decoder busy for hours; progressive files as encoders write them have about ten.
-    static constexpr int kMaxScans = 500;
+    // The default work budget: 500 full passes over the largest scan people make, A4 at
+    // 1200 dpi (9921 x 14031 pixels, YCbCr with 2 x 2 subsampled colour as libjpeg and scanners
+    // write it: 621 x 877 MCUs of 6 blocks each). Every scan costs a pass over what it covers,
+    // data or none, so a file of ten bytes a scan could otherwise keep the decoder busy for
+    // hours. Progressive files as encoders write them (ten scans) cost 5 such passes at that
+    // size, 10 in 4:4:4, and a picture of 2^30 pixels, the largest taken, fewer than 75.
+    static constexpr qint64 kWorkBudget = qint64(500) * 621 * 877 * 6;
 
 private:
     struct State;

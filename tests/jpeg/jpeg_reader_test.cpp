@@ -298,22 +298,81 @@ TEST(JpegReaderDecode, AMemoryLimitBelowTheCoefficientStoreFailsBeforeAnyRow) {
     EXPECT_EQ(decoded.asked(), topToBottom(1000));
 }
 
-// Each scan is a pass over the whole picture, so a few bytes a scan made a small file take
-// minutes; real progressive files have about ten.
-TEST(JpegReaderDecode, AFileOfMoreScansThanTheLimitFailsAtTheFirstScanTooMany) {
-    const QByteArray allowed = manyScansJpeg(64, 48, JpegReader::kMaxScans);
-    const QByteArray tooMany = manyScansJpeg(64, 48, JpegReader::kMaxScans + 1);
-    JpegReader atTheLimit(allowed);
-    RowSink decoded(64, 48, 0);
-    EXPECT_TRUE(atTheLimit.decodeRgb(decoded.rowAt())) << atTheLimit.errorText().toStdString();
-    EXPECT_EQ(decoded.asked(), topToBottom(48));
+// The work of each file counted by hand: 8 x 8 blocks per component (colour at half the width
+// and height), and for a scan of several components whole MCUs of 16 x 16 pixels (4 luma and 2
+// colour blocks), padding included.
+struct WorkCase {
+    const char* name;
+    QByteArray (*make)();
+    qint64 blocks;
+    bool multiScan;  // all input is taken in before the first row
+};
 
-    JpegReader overTheLimit(tooMany);
-    RowSink refused(64, 48, 0);
-    EXPECT_FALSE(overTheLimit.decodeRgb(refused.rowAt()));
-    EXPECT_EQ(overTheLimit.errorText(),
-              QStringLiteral("The JPEG data has more than %1 scans").arg(JpegReader::kMaxScans));
-    EXPECT_TRUE(refused.asked().empty());
+class JpegReaderWork : public ::testing::TestWithParam<WorkCase> {};
+
+TEST_P(JpegReaderWork, CountsTheBlocksOfEveryScan) {
+    const WorkCase& c = GetParam();
+    const QByteArray jpeg = c.make();
+    JpegReader reader(jpeg);
+    ASSERT_TRUE(reader.readHeader());
+    RowSink sink(reader.width(), reader.height(), 0);
+    ASSERT_TRUE(reader.decodeRgb(sink.rowAt())) << reader.errorText().toStdString();
+    EXPECT_EQ(reader.work(), c.blocks);
+}
+
+// The budget's edge: exactly the file's work decodes, one block less fails before libjpeg starts
+// on the scan that would go past it, and so, for a file of several scans, before any row.
+TEST_P(JpegReaderWork, ABudgetOfExactlyTheWorkDecodesOneBlockLessDoesNot) {
+    const WorkCase& c = GetParam();
+    const QByteArray jpeg = c.make();
+    JpegReader atTheBudget(jpeg);
+    ASSERT_TRUE(atTheBudget.readHeader());
+    atTheBudget.setWorkBudget(c.blocks);
+    RowSink decoded(atTheBudget.width(), atTheBudget.height(), 0);
+    EXPECT_TRUE(atTheBudget.decodeRgb(decoded.rowAt())) << atTheBudget.errorText().toStdString();
+    EXPECT_EQ(decoded.asked(), topToBottom(atTheBudget.height()));
+
+    JpegReader overTheBudget(jpeg);
+    overTheBudget.setWorkBudget(c.blocks - 1);
+    RowSink refused(atTheBudget.width(), atTheBudget.height(), 0);
+    EXPECT_FALSE(overTheBudget.decodeRgb(refused.rowAt()));
+    EXPECT_TRUE(overTheBudget.errorText().startsWith(
+        QStringLiteral("The JPEG data needs more decoding than %1 blocks").arg(c.blocks - 1)))
+        << overTheBudget.errorText().toStdString();
+    if (c.multiScan) {
+        EXPECT_TRUE(refused.asked().empty());
+    }
+    EXPECT_LE(overTheBudget.work() - c.blocks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JpegReaderWork,
+    ::testing::Values(
+        // One scan of 4 x 3 MCUs.
+        WorkCase{"Baseline", [] { return encodeRgbJpeg(64, 48, gradient); }, 72, false},
+        // 4 x 2 blocks of grey, the last ones partly outside the picture.
+        WorkCase{"Grey",
+                 [] { return encodeGreyJpeg(30, 11, [](int x, int) { return quint8(x); }); }, 8,
+                 false},
+        // libjpeg's standard script on 72 x 40: luma 9 x 5 = 45 blocks, colour 5 x 3 = 15 each,
+        // 5 x 3 MCUs = 90 blocks in each of the two DC scans: 2 x 90 + 4 x 45 + 4 x 15.
+        WorkCase{"StandardProgression", [] { return encodeRgbJpeg(72, 40, gradient, 90, true); },
+                 420, true},
+        // 40 empty scans of 8 x 6 grey blocks.
+        WorkCase{"EmptyScans", [] { return manyScansJpeg(64, 48, 40); }, 40 * 48, true},
+        // 1001 x 651: 63 x 41 MCUs of 6 blocks for each of the 3 DC scans; luma 126 x 82 blocks,
+        // colour 63 x 41 each, in 3 x 63 scans of one coefficient each.
+        WorkCase{"570Scans", [] { return refinedScansJpeg(1001, 651, gradient); },
+                 3 * (63 * 41 * 6) + 3 * 63 * (126 * 82 + 2 * 63 * 41), true}),
+    [](const auto& info) { return info.param.name; });
+
+// A small picture may have many scans: 570 scans over 1001 x 651 cost less than one pass over
+// the largest scan, far within the default budget that the old limit of 500 scans refused.
+TEST(JpegReaderDecode, ManyScansOfASmallPictureDecodeWithinTheDefaultBudget) {
+    const QByteArray jpeg = refinedScansJpeg(1001, 651, gradient);
+    const LibjpegProbe probe = probeJpeg(jpeg, true, JCS_RGB);
+    ASSERT_TRUE(probe.decoded) << probe.error;
+    EXPECT_EQ(decodeCompletely(jpeg, 1001, 651), probe.pixels);
 }
 
 TEST(JpegReaderDecode, ReadsTheHeaderItselfWhenAskedToDecodeFirst) {
