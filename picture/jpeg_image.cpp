@@ -19,9 +19,14 @@ qint64 pictureBytes(QSize size) {
     return fullBytes + reducedBytes;
 }
 
+// Everything after the choice of source.
 JpegImageResult decodeWith(JpegReader& reader, qint64 availableBytes, qint64 workBudget) {
     JpegImageResult result{JpegImageResult::NoHeader, {}, {}, {}};
     if (!reader.readHeader()) {
+        if (reader.readFailed())
+            result.outcome = JpegImageResult::Unreadable;
+        else if (reader.sourceWasEmpty())
+            result.outcome = JpegImageResult::Empty;
         return result;
     }
     result.headerSize = QSize(reader.width(), reader.height());
@@ -47,7 +52,8 @@ JpegImageResult decodeWith(JpegReader& reader, qint64 availableBytes, qint64 wor
     uchar* const bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
     if (!reader.decodeRgb([&](int y) { return bits + y * bytesPerLine; })) {
-        result.outcome = JpegImageResult::DecodeFailed;
+        result.outcome =
+            reader.readFailed() ? JpegImageResult::Unreadable : JpegImageResult::DecodeFailed;
         result.error = reader.errorText();
         return result;
     }
@@ -96,5 +102,11 @@ JpegImageResult decodeJpegImage(const QByteArray& data) {
 
 JpegImageResult decodeJpegImage(const QByteArray& data, qint64 availableBytes, qint64 workBudget) {
     JpegReader reader(data);
+    return decodeWith(reader, availableBytes, workBudget);
+}
+
+JpegImageResult decodeJpegImage(QIODevice& file, qint64 maxBytes, qint64 availableBytes,
+                                qint64 workBudget) {
+    JpegReader reader(file, maxBytes);
     return decodeWith(reader, availableBytes, workBudget);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// JPEG file bytes made into the full-size 24-bit bitmap, with a size check that keeps a few bytes
-// claiming an enormous picture from taking the machine's memory and a budget of decoding work that
-// keeps a few bytes a scan from taking its time.
+// A JPEG, from its bytes or read from an open file, made into the full-size 24-bit bitmap, with
+// a size check that keeps a few bytes claiming an enormous picture from taking the machine's
+// memory and a budget of decoding work that keeps a few bytes a scan from taking its time.
 
 #include <QByteArray>
 #include <QImage>
@@ -10,10 +10,14 @@
 
 #include "platform/jpeg_reader.h"
 
+class QIODevice;
+
 struct JpegImageResult {
     enum Outcome {
         Decoded,
-        NoHeader,      // the bytes do not begin with a JPEG header (also no bytes at all)
+        Empty,         // not a byte to read
+        NoHeader,      // the bytes do not begin with a JPEG header
+        Unreadable,    // reading the file failed, before or after the header
         TooLarge,      // the header's picture does not fit
         DecodeFailed,  // libjpeg failed on the data, or it needs more work than the budget
     } outcome;
@@ -30,6 +34,11 @@ JpegImageResult decodeJpegImage(const QByteArray& data);
 // The same with the memory that may be taken given, pictureFits(header size, availableBytes),
 // and the decoding work allowed, in blocks (JpegReader::setWorkBudget).
 JpegImageResult decodeJpegImage(const QByteArray& data, qint64 availableBytes,
+                                qint64 workBudget = JpegReader::kWorkBudget);
+
+// The same for a JPEG read from `file` a block at a time as decoding goes, at most `maxBytes`
+// of it (negative: to its end), so that the file's bytes are never held whole.
+JpegImageResult decodeJpegImage(QIODevice& file, qint64 maxBytes, qint64 availableBytes,
                                 qint64 workBudget = JpegReader::kWorkBudget);
 
 // The largest picture the program takes, in pixels.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 
@@ -68,12 +69,21 @@ TEST_P(JpegImageNoHeader, GivesNoHeaderAndNoImage) {
     EXPECT_TRUE(result.image.isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, JpegImageNoHeader,
-                         ::testing::Values(NoHeaderCase{"Empty", QByteArray()},
-                                           NoHeaderCase{"Text", QByteArray("hello, world\n")},
-                                           NoHeaderCase{"SideOver65500",
-                                                        bombJpegHeader(65535, 65535)}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, JpegImageNoHeader,
+    ::testing::Values(NoHeaderCase{"Text", QByteArray("hello, world\n")},
+                      NoHeaderCase{"HalfAMarker", QByteArray("\xFF\xD8\xFF", 3)},
+                      NoHeaderCase{"SideOver65500", bombJpegHeader(65535, 65535)}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(JpegImage, NoBytesAreEmptyNotAMissingHeader) {
+    const JpegImageResult fromBytes = decodeJpegImage(QByteArray());
+    EXPECT_EQ(fromBytes.outcome, JpegImageResult::Empty);
+    EXPECT_TRUE(fromBytes.image.isNull());
+    QBuffer file;
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(decodeJpegImage(file, -1, -1).outcome, JpegImageResult::Empty);
+}
 
 TEST(JpegImage, UndecodableDataGivesTheSizeAndLibjpegsText) {
     const QByteArray jpeg = undecodableJpeg();
@@ -223,6 +233,24 @@ INSTANTIATE_TEST_SUITE_P(
                  JpegImageResult::DecodeFailed,
                  {1584, 9217}}),
     [](const auto& info) { return info.param.name; });
+
+// The same decode from a file read a block at a time as from its bytes in memory; a read error
+// makes the file unreadable wherever it happens.
+TEST(JpegImageFromFile, DecodesAsFromMemoryAndFailsOnAReadError) {
+    const QByteArray jpeg = encodeRgbJpeg(300, 200, gradient);
+    QBuffer file;
+    file.setData(jpeg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const JpegImageResult fromFile = decodeJpegImage(file, file.size(), -1);
+    ASSERT_EQ(fromFile.outcome, JpegImageResult::Decoded) << fromFile.error.toStdString();
+    EXPECT_EQ(fromFile.image, decodeJpegImage(jpeg, -1).image);
+
+    QBuffer closed;  // reading a device that is not open fails
+    closed.setData(jpeg);
+    const JpegImageResult unreadable = decodeJpegImage(closed, -1, -1);
+    EXPECT_EQ(unreadable.outcome, JpegImageResult::Unreadable);
+    EXPECT_TRUE(unreadable.image.isNull());
+}
 
 struct FitCase {
     const char* name;
