@@ -43,7 +43,8 @@ public:
     // it holds data or not. A scan that would take the total past the budget fails the decode
     // before libjpeg starts on it. Negative: no limit.
     void setWorkBudget(qint64 blocks);
-    // The blocks the scans taken on so far cover.
+    // The blocks of every scan charged so far: those decoded and, after a refusal, the one
+    // refused.
     qint64 work() const;
 
     // Decodes every row at full scale as 8-bit R,G,B triplets into rowAt(y) (width*3 bytes), rows
@@ -58,7 +59,8 @@ public:
     // libjpeg's message for the last failure, empty when nothing failed.
     QString errorText() const;
 
-    // Whether the source held no byte at all (an empty file or empty data).
+    // Whether the source held no byte at all (an empty file or empty data), once the header has
+    // been asked for.
     bool sourceWasEmpty() const;
     // Whether reading the device failed; the header or the decode failed with it.
     bool readFailed() const;
@@ -72,8 +74,9 @@ public:
     // 1200 dpi (9921 x 14031 pixels, YCbCr with 2 x 2 subsampled colour as libjpeg and scanners
     // write it: 621 x 877 MCUs of 6 blocks each). Every scan costs a pass over what it covers,
     // data or none, so a file of ten bytes a scan could otherwise keep the decoder busy for
-    // hours. Progressive files as encoders write them (ten scans) cost 5 such passes at that
-    // size, 10 in 4:4:4, and a picture of 2^30 pixels, the largest taken, fewer than 75.
+    // hours; within this budget such a file takes some 10 s at worst. Progressive files as
+    // encoders write them (ten scans) cost 5 such passes at that size, 10 in 4:4:4, and a
+    // picture of 2^30 pixels, the largest taken, fewer than 75.
     static constexpr qint64 kWorkBudget = qint64(500) * 621 * 877 * 6;
 
 private:
