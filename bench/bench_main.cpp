@@ -2,11 +2,14 @@
 //
 //     lm_bench [Google Benchmark flags]      the benchmarks
 //     lm_bench --memory [<input name>]       peak memory after one load, in a fresh process
+//     lm_bench --input-file <input name>     the path of an input picture, made if need be
 
 #include <benchmark/benchmark.h>
 
 #include <QtGlobal>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "app/application.h"
 #include "bench/bench_support.h"
@@ -18,6 +21,16 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc >= 2 && std::strcmp(argv[1], "--memory") == 0)
         return runMemoryProbe(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--input-file") == 0) {
+        // For measurements outside this process (bench/real_peak.py).
+        try {
+            std::printf("%s\n", qPrintable(scanFile(scanInput(argv[2]))));
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "lm_bench: %s\n", e.what());
+            return 2;
+        }
+    }
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr long long kAllowanceBytes = 100'000'000;
+// Everything besides the picture's 3 bytes a pixel: Qt, the windows, libjpeg, the reduced copy.
+constexpr long long kAllowanceBytes = 60LL << 20;
 
 // A "Vm...:  <n> kB" line of /proc/self/status in bytes, -1 if absent.
 long long statusBytes(const char* field) {
@@ -42,7 +43,7 @@ int runMemoryProbe(int argc, char** argv) {
         const QString file = scanFile(input);
         const long long fileBytes = QFileInfo(file).size();
         const long long pixels = static_cast<long long>(input.width) * input.height;
-        const long long budget = fileBytes + 3 * pixels + kAllowanceBytes;
+        const long long budget = 3 * pixels + kAllowanceBytes;
 
         int appArgc = 1;
         Application app(appArgc, argv);

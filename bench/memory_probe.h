@@ -5,6 +5,6 @@
 // `lm_bench --memory [<input name>]`: starts the program, loads the input (by default the 139 Mpx
 // one), then shows the full-size picture and clicks once, and prints one JSON object with the
 // peak resident sizes (VmHWM) in bytes at each step, the file's size, the pixel count and the
-// budget (file + 3 bytes per pixel + 100 MB). Returns 0 when the peak after loading is within the
+// budget (3 bytes per pixel + 60 MiB). Returns 0 when the peak after loading is within the
 // budget, 1 when not, 2 on failure.
 int runMemoryProbe(int argc, char** argv);

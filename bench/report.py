@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Turns the benchmark's JSON output and the memory probe's line into the Markdown tables of
-docs/performance.md.
+"""Turns the benchmark's JSON output, the memory probe's line and the real program's peaks
+(bench/real_peak.py) into the Markdown tables of docs/performance.md.
 
-    report.py <benchmarks.json> <memory.json>
+    report.py <benchmarks.json> <memory.json> [<real_peak.json>]
 """
 
 import json
@@ -180,12 +180,32 @@ def main():
     out.append("|---|---:|")
     out.append(f"| After start-up | {memory['hwm_started'] / mib:.0f} |")
     out.append(f"| After \"Load Picture\" | {memory['hwm_loaded'] / mib:.0f} |")
-    out.append(f"| Budget: file ({memory['file_bytes'] / mib:.1f} MiB) + 3 bytes per pixel "
-               f"+ 100 MB | {memory['budget_bytes'] / mib:.0f} |")
+    out.append(f"| Budget: 3 bytes per pixel + 60 MiB | {memory['budget_bytes'] / mib:.0f} |")
     out.append(f"| After \"Full Size\" and one click "
                f"| {memory['hwm_full_size_clicked'] / mib:.0f} |")
     out.append(f"| After \"Full Size\" back to the reduced view | "
                f"{memory['hwm_back_to_reduced'] / mib:.0f} |")
+
+    if len(sys.argv) > 3:
+        with open(sys.argv[3], encoding="utf-8") as f:
+            real = [json.loads(line) for line in f if line.strip()]
+        out.append("")
+        out.append("| The real program under Xvfb, \"Load Picture\" through the file dialog "
+                   "| File | After start-up | Dialog open | Peak after the load (VmHWM) "
+                   "| Resident after the load | Target: 3 bytes per pixel + 60 MiB |")
+        out.append("|---|---:|---:|---:|---:|---:|---:|")
+        for r in real:
+            runs = r["runs"]
+            target = 3 * r["pixels"] + 60 * mib
+            mark = "met" if r["hwm_loaded"] <= target else "over"
+            out.append(
+                f"| {r['input']} ({r['pixels'] / 1e6:.1f} Mpx, highest of {len(runs)} runs) "
+                f"| {r['file_bytes'] / mib:.1f} MiB "
+                f"| {max(x['hwm_started'] for x in runs) / mib:.1f} MiB "
+                f"| {max(x['hwm_dialog'] for x in runs) / mib:.1f} MiB "
+                f"| {r['hwm_loaded'] / mib:.1f} MiB "
+                f"| {max(x['rss_loaded'] for x in runs) / mib:.1f} MiB "
+                f"| {target / mib:.1f} MiB, {mark} |")
     print("\n".join(out))
 
 

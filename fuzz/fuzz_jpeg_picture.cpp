@@ -1,10 +1,13 @@
 // "Load Picture" from any file bytes: the JPEG decoded into the full-size 24-bit bitmap, then the
-// reduced copy that fits 1000 x 650. The memory a decode may take is a fixed budget here instead
-// of what the machine has free, and every allocation is counted: a decode whose peak exceeds the
+// reduced copy that fits 1000 x 650. The bytes come in from memory, through the same decoding as
+// a file read a block at a time. The memory a decode may take is a fixed budget here instead of
+// what the machine has free, and every allocation is counted: a decode whose peak exceeds the
 // budget (a decompression bomb let through) fails even where the machine would have had room.
 
 #include <sanitizer/allocator_interface.h>
 #include <QByteArray>
+#include <QHash>
+#include <QIODevice>
 #include <QImage>
 #include <QSize>
 
@@ -12,14 +15,15 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_limits.h"
 #include "picture/jpeg_image.h"
 #include "picture/reduction.h"
 
 namespace {
 
-constexpr qint64 kBudgetBytes = qint64(64) << 20;
 // libjpeg's tables and row buffers, the copy of the input and the like: small beside a bitmap.
 constexpr qint64 kSlackBytes = qint64(8) << 20;
 
@@ -62,27 +66,71 @@ void checkReducedCopy(const QImage& full) {
     }
 }
 
-void checkDecode(const QByteArray& bytes) {
-    const JpegImageResult result = decodeJpegImage(bytes, kBudgetBytes);
+// The bytes as a file gives them: in pieces of at most `piece` bytes a read.
+class PieceDevice : public QIODevice {
+public:
+    PieceDevice(const QByteArray& bytes, qint64 piece) : bytes_(bytes), piece_(piece) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return bytes_.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 n = std::min({maxSize, piece_, bytes_.size() - offset_});
+        std::memcpy(data, bytes_.constData() + offset_, static_cast<std::size_t>(n));
+        offset_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 piece_;
+    qint64 offset_ = 0;
+};
+
+// What a decode gave, without its picture, so that two decodes can be compared without holding
+// two pictures at once.
+struct Decode {
+    JpegImageResult::Outcome outcome;
+    QSize headerSize;
+    QString error;
+    size_t pixels;  // a hash of every row
+    bool operator==(const Decode&) const = default;
+};
+
+Decode checkDecode(const QByteArray& bytes, const JpegImageResult& result) {
     switch (result.outcome) {
-        case JpegImageResult::NoHeader:
+        case JpegImageResult::Empty:
+            FUZZ_CHECK(bytes.isEmpty());
             FUZZ_CHECK(result.image.isNull());
+            break;
+        case JpegImageResult::NoHeader:
+            FUZZ_CHECK(!bytes.isEmpty());
+            FUZZ_CHECK(result.image.isNull());
+            break;
+        case JpegImageResult::Unreadable:
+            FUZZ_CHECK(false);  // neither source here fails to read
             break;
         case JpegImageResult::TooLarge:
             FUZZ_CHECK(result.image.isNull());
-            FUZZ_CHECK(!pictureFits(result.headerSize, kBudgetBytes));
+            FUZZ_CHECK(!pictureFits(result.headerSize, kFuzzMemoryBytes));
             break;
         case JpegImageResult::DecodeFailed:
             FUZZ_CHECK(result.image.isNull());
             FUZZ_CHECK(!result.error.isEmpty());
             break;
         case JpegImageResult::Decoded:
-            FUZZ_CHECK(pictureFits(result.headerSize, kBudgetBytes));
+            FUZZ_CHECK(pictureFits(result.headerSize, kFuzzMemoryBytes));
             FUZZ_CHECK(result.image.size() == result.headerSize);
             FUZZ_CHECK(result.image.format() == QImage::Format_RGB888);
             checkReducedCopy(result.image);
             break;
     }
+    size_t pixels = 0;
+    for (int y = 0; y < result.image.height(); ++y)
+        pixels = qHashBits(result.image.constScanLine(y), size_t(result.image.width()) * 3, pixels);
+    return {result.outcome, result.headerSize, result.error, pixels};
 }
 
 }  // namespace
@@ -96,12 +144,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const qint64 before = liveBytes.load();
     peakBytes = before;
-    checkDecode(bytes);
+    const Decode fromMemory =
+        checkDecode(bytes, decodeJpegImage(bytes, kFuzzMemoryBytes, kFuzzWorkBlocks));
+    // The same bytes read as a file, in pieces that vary with the input: the same decode.
+    PieceDevice file(bytes, 1 + qint64(size % 4099));
+    const Decode fromFile =
+        checkDecode(bytes, decodeJpegImage(file, -1, kFuzzMemoryBytes, kFuzzWorkBlocks));
+    FUZZ_CHECK(fromFile == fromMemory);
     const qint64 taken = peakBytes.load() - before;
-    if (taken > kBudgetBytes + kSlackBytes) {
+    if (taken > kFuzzMemoryBytes + kSlackBytes) {
         std::fprintf(stderr, "decoding took %lld MiB at its peak; its budget was %lld MiB\n",
                      static_cast<long long>(taken >> 20),
-                     static_cast<long long>(kBudgetBytes >> 20));
+                     static_cast<long long>(kFuzzMemoryBytes >> 20));
         std::abort();
     }
     return 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "picture/reduction.h"
-#include "platform/jpeg_reader.h"
 #include "platform/system_memory.h"
 
 namespace {
@@ -18,6 +17,49 @@ qint64 pictureBytes(QSize size) {
     const QSize reduced = reducedSize(size.width(), size.height());
     const qint64 reducedBytes = qint64(reduced.width()) * reduced.height() * 4;
     return fullBytes + reducedBytes;
+}
+
+// Everything after the choice of source.
+JpegImageResult decodeWith(JpegReader& reader, qint64 availableBytes, qint64 workBudget) {
+    JpegImageResult result{JpegImageResult::NoHeader, {}, {}, {}};
+    if (!reader.readHeader()) {
+        if (reader.readFailed())
+            result.outcome = JpegImageResult::Unreadable;
+        else if (reader.sourceWasEmpty())
+            result.outcome = JpegImageResult::Empty;
+        return result;
+    }
+    result.headerSize = QSize(reader.width(), reader.height());
+    // Decided before anything is allocated: a few bytes may claim 65000 x 65000 pixels.
+    if (!pictureFits(result.headerSize, availableBytes)) {
+        result.outcome = JpegImageResult::TooLarge;
+        return result;
+    }
+    // What the bitmaps leave is all libjpeg may take: a progressive file needs a coefficient store
+    // as large as the picture again, which a header that fits says nothing about. At least one
+    // byte, as libjpeg reads 0 as "no limit".
+    if (availableBytes >= 0) {
+        reader.setMemoryLimit(
+            std::max<qint64>(1, availableBytes - pictureBytes(result.headerSize)));
+    }
+    reader.setWorkBudget(workBudget);
+    QImage image(result.headerSize, QImage::Format_RGB888);
+    if (image.isNull()) {
+        result.outcome = JpegImageResult::TooLarge;
+        return result;
+    }
+    // libjpeg writes every row in place, so the image needs no fill beforehand.
+    uchar* const bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    if (!reader.decodeRgb([&](int y) { return bits + y * bytesPerLine; })) {
+        result.outcome =
+            reader.readFailed() ? JpegImageResult::Unreadable : JpegImageResult::DecodeFailed;
+        result.error = reader.errorText();
+        return result;
+    }
+    result.outcome = JpegImageResult::Decoded;
+    result.image = std::move(image);
+    return result;
 }
 
 }  // namespace
@@ -39,39 +81,13 @@ JpegImageResult decodeJpegImage(const QByteArray& data) {
     return decodeJpegImage(data, availableMemoryBytes());
 }
 
-JpegImageResult decodeJpegImage(const QByteArray& data, qint64 availableBytes) {
-    JpegImageResult result{JpegImageResult::NoHeader, {}, {}, {}};
+JpegImageResult decodeJpegImage(const QByteArray& data, qint64 availableBytes, qint64 workBudget) {
     JpegReader reader(data);
-    if (!reader.readHeader()) {
-        return result;
-    }
-    result.headerSize = QSize(reader.width(), reader.height());
-    // Decided before anything is allocated: a few bytes may claim 65000 x 65000 pixels.
-    if (!pictureFits(result.headerSize, availableBytes)) {
-        result.outcome = JpegImageResult::TooLarge;
-        return result;
-    }
-    // What the bitmaps leave is all libjpeg may take: a progressive file needs a coefficient store
-    // as large as the picture again, which a header that fits says nothing about. At least one
-    // byte, as libjpeg reads 0 as "no limit".
-    if (availableBytes >= 0) {
-        reader.setMemoryLimit(
-            std::max<qint64>(1, availableBytes - pictureBytes(result.headerSize)));
-    }
-    QImage image(result.headerSize, QImage::Format_RGB888);
-    if (image.isNull()) {
-        result.outcome = JpegImageResult::TooLarge;
-        return result;
-    }
-    // libjpeg writes every row in place, so the image needs no fill beforehand.
-    uchar* const bits = image.bits();
-    const qsizetype bytesPerLine = image.bytesPerLine();
-    if (!reader.decodeRgb([&](int y) { return bits + y * bytesPerLine; })) {
-        result.outcome = JpegImageResult::DecodeFailed;
-        result.error = reader.errorText();
-        return result;
-    }
-    result.outcome = JpegImageResult::Decoded;
-    result.image = std::move(image);
-    return result;
+    return decodeWith(reader, availableBytes, workBudget);
+}
+
+JpegImageResult decodeJpegImage(QIODevice& file, qint64 maxBytes, qint64 availableBytes,
+                                qint64 workBudget) {
+    JpegReader reader(file, maxBytes);
+    return decodeWith(reader, availableBytes, workBudget);
 }

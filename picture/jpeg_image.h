@@ -1,16 +1,27 @@
 #pragma once
-// JPEG file bytes made into the full-size 24-bit bitmap, with a size check that keeps a few bytes
-// claiming an enormous picture from taking the machine's memory.
+// A JPEG, from its bytes or read from an open file, made into the full-size 24-bit bitmap, with
+// a size check that keeps a few bytes claiming an enormous picture from taking the machine's
+// memory and a budget of decoding work that keeps a few bytes a scan from taking its time.
 
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
 
+#include "platform/jpeg_reader.h"
 #include "platform/system_memory.h"  // availableMemoryBytes()
 
+class QIODevice;
+
 struct JpegImageResult {
-    enum Outcome { Decoded, NoHeader, TooLarge, DecodeFailed } outcome;
+    enum Outcome {
+        Decoded,
+        Empty,         // not a byte to read
+        NoHeader,      // the bytes do not begin with a JPEG header
+        Unreadable,    // reading the file failed, before or after the header
+        TooLarge,      // the header's picture does not fit
+        DecodeFailed,  // libjpeg failed on the data, or it needs more work than the budget
+    } outcome;
     QSize headerSize;  // from the header (valid for Decoded, TooLarge, DecodeFailed)
     QImage image;      // Decoded: Format_RGB888, header size, all pixels
     QString error;     // libjpeg's text for DecodeFailed
@@ -21,8 +32,15 @@ struct JpegImageResult {
 // decodes (libjpeg fills the rest); a failed QImage allocation counts as TooLarge.
 JpegImageResult decodeJpegImage(const QByteArray& data);
 
-// The same with the memory that may be taken given: pictureFits(header size, availableBytes).
-JpegImageResult decodeJpegImage(const QByteArray& data, qint64 availableBytes);
+// The same with the memory that may be taken given, pictureFits(header size, availableBytes),
+// and the decoding work allowed, in blocks (JpegReader::setWorkBudget).
+JpegImageResult decodeJpegImage(const QByteArray& data, qint64 availableBytes,
+                                qint64 workBudget = JpegReader::kWorkBudget);
+
+// The same for a JPEG read from `file` a block at a time as decoding goes, at most `maxBytes`
+// of it (negative: to its end), so that the file's bytes are never held whole.
+JpegImageResult decodeJpegImage(QIODevice& file, qint64 maxBytes, qint64 availableBytes,
+                                qint64 workBudget = JpegReader::kWorkBudget);
 
 // The largest picture the program takes, in pixels.
 qint64 maxPicturePixels();

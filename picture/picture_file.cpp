@@ -6,8 +6,9 @@
 namespace {
 
 // Whether the file at `path` can be read to its end at all: a regular file, no larger than the
-// memory free. A device (/dev/zero) never ends, opening a pipe waits for a writer, and reading a
-// file larger than the memory would take all of it before failing.
+// memory free. A device (/dev/zero) never ends, opening a pipe waits for a writer, and a JPEG
+// larger than the memory free holds a picture that does not fit either: its pixels take more
+// room than their compressed data.
 bool isReadableWhole(const QString& path, qint64 available) {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -25,20 +26,24 @@ QImage whiteBitmap(QSize size) {
 }  // namespace
 
 PictureFile readPictureFile(const QString& path, const std::function<qint64()>& availableMemory) {
+    if (!isReadableWhole(path, availableMemory()))
+        return {};
     QFile file(path);
-    if (!isReadableWhole(path, availableMemory()) || !file.open(QIODevice::ReadOnly))
+    // Unbuffered: libjpeg's source has a block buffer of its own.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
-    if (data.isEmpty())
-        return {false, QImage()};  // an empty bitmap: there is no picture to draw into it
+    return readPictureFile(file, availableMemory);
+}
 
-    JpegImageResult jpeg = decodeJpegImage(data, availableMemory());
+PictureFile readPictureFile(QIODevice& file, const std::function<qint64()>& availableMemory) {
+    JpegImageResult jpeg = decodeJpegImage(file, file.size(), availableMemory());
     switch (jpeg.outcome) {
         case JpegImageResult::Decoded:
             return {true, std::move(jpeg.image)};
+        case JpegImageResult::Empty:
+            return {false, QImage()};  // an empty bitmap: there is no picture to draw into it
         case JpegImageResult::NoHeader:
+        case JpegImageResult::Unreadable:
             return {};
         case JpegImageResult::TooLarge:
             return {false, QImage()};

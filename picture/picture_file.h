@@ -10,6 +10,8 @@
 #include "picture/jpeg_image.h"
 #include "platform/system_memory.h"
 
+class QIODevice;
+
 struct PictureFile {
     // The file held a picture that decoded: `bitmap` holds it, to be shown.
     bool loaded = false;
@@ -22,7 +24,13 @@ struct PictureFile {
 
 // Reads the file at `path` and decodes it as a JPEG into a 24-bit bitmap. A device, a pipe, or a
 // file larger than the memory available is refused unread. `availableMemory` gives the bytes the
-// machine has free, asked for before the file is read and again before decoding (negative:
+// machine has free, asked for before the file is opened and again before decoding (negative:
 // unknown, no limit).
 PictureFile readPictureFile(const QString& path,
                             const std::function<qint64()>& availableMemory = availableMemoryBytes);
+
+// The same from `file`, opened at its start: read a block at a time while it decodes, and no
+// further than the size it has now, so that bytes appended meanwhile are never waited for. A
+// file that shrinks meanwhile ends early, as a truncated one; a read error keeps the picture
+// there was.
+PictureFile readPictureFile(QIODevice& file, const std::function<qint64()>& availableMemory);

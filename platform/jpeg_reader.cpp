@@ -1,5 +1,6 @@
 #include "platform/jpeg_reader.h"
 
+#include <QIODevice>
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
@@ -7,23 +8,108 @@
 
 #include "platform/libjpeg_errors.h"
 
+#include <jerror.h>
+
 namespace {
 
 // libjpeg asks its progress monitor before each row of input it takes in, and so at the start of
-// every scan: the place to stop a file with too many.
-struct ScanLimit {
+// every scan, once the scan's header is read and its geometry set up: the place to charge each
+// scan's blocks before any of them is decoded.
+struct WorkMonitor {
     jpeg_progress_mgr pub;
-    int maxScans;
+    qint64 budget;  // negative: no limit
+    qint64 spent;
+    int scansCharged;
 };
 
-void stopAfterTooManyScans(j_common_ptr cinfo) {
-    const auto* limit = reinterpret_cast<const ScanLimit*>(cinfo->progress);
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= limit->maxScans)
+// A scan visits MCUs_per_row x MCU_rows_in_scan MCUs of blocks_in_MCU blocks; for a scan of one
+// component libjpeg sets these to its blocks across, its blocks down and 1.
+qint64 scanBlocks(const jpeg_decompress_struct* cinfo) {
+    return qint64(cinfo->MCUs_per_row) * cinfo->MCU_rows_in_scan * cinfo->blocks_in_MCU;
+}
+
+void chargeEachScan(j_common_ptr common) {
+    auto* monitor = reinterpret_cast<WorkMonitor*>(common->progress);
+    const auto* cinfo = reinterpret_cast<const jpeg_decompress_struct*>(common);
+    if (cinfo->input_scan_number == monitor->scansCharged)
         return;
-    auto* err = reinterpret_cast<libjpeg::ErrorManager*>(cinfo->err);
-    std::snprintf(err->message, sizeof err->message, "The JPEG data has more than %d scans",
-                  limit->maxScans);
+    monitor->scansCharged = cinfo->input_scan_number;
+    monitor->spent += scanBlocks(cinfo);
+    if (monitor->budget < 0 || monitor->spent <= monitor->budget)
+        return;
+    auto* err = reinterpret_cast<libjpeg::ErrorManager*>(common->err);
+    std::snprintf(err->message, sizeof err->message,
+                  "The JPEG data needs more decoding than %lld blocks (scan %d)",
+                  static_cast<long long>(monitor->budget), cinfo->input_scan_number);
     std::longjmp(err->jump, 1);
+}
+
+// libjpeg's source reading an open device in blocks, as the stdio source does a FILE: the end
+// of the data (or of the bytes allowed) becomes an end marker, which libjpeg takes for a
+// truncated file, and a device without any byte is an empty input. A read error fails at once.
+struct DeviceSource {
+    jpeg_source_mgr pub;
+    QIODevice* device;
+    qint64 remaining;  // bytes that may still be read; negative: up to the device's end
+    qint64 bytesRead;
+    bool failed;
+    JOCTET buffer[JpegReader::kReadBlockBytes];
+};
+
+void initSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr) {}
+
+boolean fillInputBuffer(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<DeviceSource*>(cinfo->src);
+    qint64 wanted = JpegReader::kReadBlockBytes;
+    if (src->remaining >= 0)
+        wanted = std::min(wanted, src->remaining);
+    const qint64 got =
+        wanted > 0 ? src->device->read(reinterpret_cast<char*>(src->buffer), wanted) : 0;
+    if (got < 0) {
+        src->failed = true;
+        ERREXIT(cinfo, JERR_FILE_READ);
+    }
+    if (got == 0) {
+        if (src->bytesRead == 0)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        src->pub.next_input_byte = src->buffer;
+        src->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    src->bytesRead += got;
+    if (src->remaining >= 0)
+        src->remaining -= got;
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = static_cast<size_t>(got);
+    return TRUE;
+}
+
+void skipInputData(j_decompress_ptr cinfo, long count) {
+    jpeg_source_mgr* src = cinfo->src;
+    if (count <= 0)
+        return;
+    // Read through rather than seek: the same reads, errors and end as for the data itself.
+    while (count > static_cast<long>(src->bytes_in_buffer)) {
+        count -= static_cast<long>(src->bytes_in_buffer);
+        (*src->fill_input_buffer)(cinfo);
+    }
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void useDeviceSource(j_decompress_ptr cinfo, DeviceSource* src) {
+    src->pub.init_source = initSource;
+    src->pub.fill_input_buffer = fillInputBuffer;
+    src->pub.skip_input_data = skipInputData;
+    src->pub.resync_to_restart = jpeg_resync_to_restart;
+    src->pub.term_source = termSource;
+    src->pub.next_input_byte = nullptr;
+    src->pub.bytes_in_buffer = 0;
+    cinfo->src = &src->pub;
 }
 
 using RowFn = unsigned char* (*)(void* context, int y);
@@ -61,8 +147,8 @@ bool decodeRows(j_decompress_ptr cinfo, libjpeg::ErrorManager* err, long memoryL
     while (cinfo->output_scanline < cinfo->output_height) {
         unsigned char* row = rowAt(context, static_cast<int>(cinfo->output_scanline));
         JSAMPROW target = cmyk ? cmykRow : row;
-        // The memory source never suspends, so no row means something is badly wrong; asking
-        // again would hand out the same row twice.
+        // Neither source suspends, so no row means something is badly wrong; asking again would
+        // hand out the same row twice.
         if (jpeg_read_scanlines(cinfo, &target, 1) != 1) {
             std::snprintf(err->message, sizeof err->message, "libjpeg delivered no row %u",
                           cinfo->output_scanline);
@@ -77,12 +163,15 @@ bool decodeRows(j_decompress_ptr cinfo, libjpeg::ErrorManager* err, long memoryL
 }
 
 bool readHeaderGuarded(j_decompress_ptr cinfo, libjpeg::ErrorManager* err,
-                       const unsigned char* bytes, unsigned long size) {
+                       const unsigned char* bytes, unsigned long size, DeviceSource* device) {
     if (setjmp(err->jump)) {
         return false;
     }
     jpeg_create_decompress(cinfo);
-    jpeg_mem_src(cinfo, bytes, size);
+    if (device)
+        useDeviceSource(cinfo, device);
+    else
+        jpeg_mem_src(cinfo, bytes, size);
     return jpeg_read_header(cinfo, TRUE) == JPEG_HEADER_OK;
 }
 
@@ -103,8 +192,9 @@ unsigned char* callRowFunction(void* context, int y) {
 struct JpegReader::State {
     enum class Stage { Fresh, HeaderRead, Failed, Decoded };
 
-    const unsigned char* bytes;
-    unsigned long size;
+    const unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    std::unique_ptr<DeviceSource> device;  // null for data in memory
     jpeg_decompress_struct cinfo{};
     libjpeg::ErrorManager err{};
     bool created = false;
@@ -113,8 +203,14 @@ struct JpegReader::State {
     int height = 0;
     JpegColor color = JpegColor::Rgb;
     long memoryLimit = 0;
-    ScanLimit scanLimit{};
+    WorkMonitor work{};
     QString errorText;
+
+    State() {
+        cinfo.err = libjpeg::jumpingErrors(err);
+        work.pub.progress_monitor = chargeEachScan;
+        work.budget = kWorkBudget;
+    }
 
     void fail() {
         stage = Stage::Failed;
@@ -125,9 +221,13 @@ struct JpegReader::State {
 JpegReader::JpegReader(const QByteArray& data) : state_(std::make_unique<State>()) {
     state_->bytes = reinterpret_cast<const unsigned char*>(data.constData());
     state_->size = static_cast<unsigned long>(data.size());
-    state_->cinfo.err = libjpeg::jumpingErrors(state_->err);
-    state_->scanLimit.pub.progress_monitor = stopAfterTooManyScans;
-    state_->scanLimit.maxScans = kMaxScans;
+}
+
+JpegReader::JpegReader(QIODevice& device, qint64 maxBytes) : state_(std::make_unique<State>()) {
+    // Zeroed: libjpeg's part of it is filled in when the source is installed.
+    state_->device.reset(new DeviceSource{});
+    state_->device->device = &device;
+    state_->device->remaining = maxBytes < 0 ? -1 : maxBytes;
 }
 
 JpegReader::~JpegReader() {
@@ -143,7 +243,7 @@ bool JpegReader::readHeader() {
         return s.stage == State::Stage::HeaderRead;
     }
     s.created = true;
-    if (!readHeaderGuarded(&s.cinfo, &s.err, s.bytes, s.size)) {
+    if (!readHeaderGuarded(&s.cinfo, &s.err, s.bytes, s.size, s.device.get())) {
         if (s.err.message[0] == '\0') {
             std::snprintf(s.err.message, sizeof s.err.message, "No image in the JPEG data");
         }
@@ -184,6 +284,14 @@ void JpegReader::setMemoryLimit(qint64 bytes) {
     state_->memoryLimit = static_cast<long>(std::clamp<qint64>(bytes, 0, LONG_MAX));
 }
 
+void JpegReader::setWorkBudget(qint64 blocks) {
+    state_->work.budget = blocks < 0 ? -1 : blocks;
+}
+
+qint64 JpegReader::work() const {
+    return state_->work.spent;
+}
+
 bool JpegReader::decodeRgb(const std::function<unsigned char*(int y)>& rowAt) {
     State& s = *state_;
     if (s.stage == State::Stage::Fresh && !readHeader()) {
@@ -198,7 +306,7 @@ bool JpegReader::decodeRgb(const std::function<unsigned char*(int y)>& rowAt) {
     // One pass only: libjpeg's source is used up after it, whatever the outcome.
     s.stage = State::Stage::Decoded;
     // Set only now: creating the decompressor clears the field.
-    s.cinfo.progress = &s.scanLimit.pub;
+    s.cinfo.progress = &s.work.pub;
     if (!decodeGuarded(&s.cinfo, &s.err, s.memoryLimit, callRowFunction,
                        const_cast<void*>(static_cast<const void*>(&rowAt)))) {
         s.fail();
@@ -209,4 +317,23 @@ bool JpegReader::decodeRgb(const std::function<unsigned char*(int y)>& rowAt) {
 
 QString JpegReader::errorText() const {
     return state_->errorText;
+}
+
+bool JpegReader::sourceWasEmpty() const {
+    const State& s = *state_;
+    if (s.device)
+        return s.stage != State::Stage::Fresh && s.device->bytesRead == 0 && !s.device->failed;
+    return s.size == 0;
+}
+
+bool JpegReader::readFailed() const {
+    return state_->device && state_->device->failed;
+}
+
+qint64 JpegReader::bytesRead() const {
+    const State& s = *state_;
+    if (s.device)
+        return s.device->bytesRead;
+    // libjpeg's memory source hands out everything at once.
+    return s.stage == State::Stage::Fresh ? 0 : qint64(s.size);
 }

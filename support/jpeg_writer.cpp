@@ -61,6 +61,7 @@ struct EncodeJob {
     const JpegRowFill* fill;
     unsigned char* row;
     Destination destination;
+    const std::vector<jpeg_scan_info>* script;  // empty for none of our own
 };
 
 // May be left at any libjpeg call by the error jump: trivially destructible locals only.
@@ -80,6 +81,11 @@ void compress(j_compress_ptr cinfo, const EncodeJob* job) {
     cinfo->optimize_coding = w.optimize ? TRUE : FALSE;
     if (w.progressive)
         jpeg_simple_progression(cinfo);
+    if (!job->script->empty()) {
+        // libjpeg reads the script at jpeg_start_compress, which also validates it.
+        cinfo->scan_info = job->script->data();
+        cinfo->num_scans = static_cast<int>(job->script->size());
+    }
     jpeg_start_compress(cinfo, TRUE);
     while (cinfo->next_scanline < cinfo->image_height) {
         (*job->fill)(static_cast<int>(cinfo->next_scanline), job->row);
@@ -103,7 +109,21 @@ void run(const JpegWriting& writing, const JpegRowFill& fill, Destination destin
         throw std::invalid_argument("a JPEG needs at least one pixel");
     std::vector<unsigned char> row(static_cast<std::size_t>(writing.width) *
                                    static_cast<std::size_t>(bytesPerPixel(writing.rows)));
-    const EncodeJob job{&writing, &fill, row.data(), destination};
+    std::vector<jpeg_scan_info> script;
+    for (const JpegScan& scan : writing.scans) {
+        if (scan.components.empty() || scan.components.size() > MAX_COMPS_IN_SCAN)
+            throw std::invalid_argument("a scan codes one to four components");
+        jpeg_scan_info info{};
+        info.comps_in_scan = static_cast<int>(scan.components.size());
+        for (std::size_t i = 0; i < scan.components.size(); ++i)
+            info.component_index[i] = scan.components[i];
+        info.Ss = scan.Ss;
+        info.Se = scan.Se;
+        info.Ah = scan.Ah;
+        info.Al = scan.Al;
+        script.push_back(info);
+    }
+    const EncodeJob job{&writing, &fill, row.data(), destination, &script};
     jpeg_compress_struct cinfo{};
     libjpeg::ErrorManager err{};
     cinfo.err = libjpeg::jumpingErrors(err);

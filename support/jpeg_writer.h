@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <vector>
 
 // What each row given to the writer holds per pixel.
 enum class JpegRows {
@@ -17,6 +18,14 @@ enum class JpegRows {
 // How libjpeg stores the pixels in the file.
 enum class JpegStorage { YCbCr, Grey, Cmyk, Ycck };
 
+// One scan of a progressive file: the components it codes (indices into the file's components,
+// several only for a DC scan), its band of coefficients [Ss, Se] and its successive approximation
+// bits (Ah, Al), as in a libjpeg scan script.
+struct JpegScan {
+    std::vector<int> components;
+    int Ss = 0, Se = 0, Ah = 0, Al = 0;
+};
+
 struct JpegWriting {
     int width = 0;
     int height = 0;
@@ -25,6 +34,8 @@ struct JpegWriting {
     int quality = 90;
     bool progressive = false;  // libjpeg's standard progressive scan script
     bool optimize = false;     // optimised Huffman tables
+    // A scan script of one's own instead (progressive); libjpeg checks it is a valid progression.
+    std::vector<JpegScan> scans{};
 };
 
 // Fills row y (width x bytes per pixel of JpegRows).

@@ -100,6 +100,23 @@ TEST_F(PictureLoad, ATruncatedJpegLoadsWithoutAMessage) {
     EXPECT_EQ(shown().size(), QSize(866, 649));
 }
 
+// A valid progressive file of 570 scans, which other viewers open and a limit of 500 scans refused.
+TEST_F(PictureLoad, ManyScansOfASmallPictureLoadWithoutAMessage) {
+    const QString file =
+        writeFile(QStringLiteral("scans.jpg"), refinedScansJpeg(1001, 651, [](int x, int y) {
+                      return quint32(x % 256) << 16 | quint32(y % 256) << 8;
+                  }));
+    loadPicture(file);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(Form1->Bitmap.size(), QSize(1001, 651));
+    EXPECT_EQ(Form1->picture, file);
+    EXPECT_TRUE(Form1->load);
+    // The factor 651 / 650, as for a picture 100 wide and 651 high (99 x 650).
+    EXPECT_EQ(shown().size(), QSize(999, 650));
+    EXPECT_NEAR(qRed(Form1->Bitmap.pixel(200, 100)), 200, 6);
+    EXPECT_NEAR(qGreen(Form1->Bitmap.pixel(200, 100)), 100, 6);
+}
+
 // What a failed load keeps and what it has already changed, for each kind of bad file.
 struct BadFile {
     const char* name;
@@ -165,7 +182,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"HalfAMarker", [] { return QByteArray("\xFF\xD8\xFF", 3); }, {-1, -1}, false},
         BadFile{"Empty", [] { return QByteArray(); }, {0, 0}, false},
         BadFile{"Undecodable", [] { return undecodableJpeg(); }, {48, 32}, true},
-        BadFile{"TooManyScans", [] { return manyScansJpeg(48, 32, 501); }, {48, 32}, true},
         // Mended: a few bytes claiming 65000 x 65000 leave an empty bitmap, not 12 GB of white.
         BadFile{"Bomb", [] { return bombJpegHeader(65000, 65000); }, {0, 0}, false},
         // libjpeg reads no header of a picture without pixels, nor of a side over 65500.

@@ -155,6 +155,26 @@ TEST(JpegFixtures, ManyScansJpegHasAsManyScansAsAskedAndDecodes) {
     EXPECT_EQ(probe.height, 24);
 }
 
+// A valid progression: libjpeg warns of any scan that breaks one.
+TEST(JpegFixtures, RefinedScansJpegIsAValidProgressionOfItsManyScans) {
+    const QByteArray jpeg = refinedScansJpeg(60, 40, gradient);
+    EXPECT_EQ(jpeg.count(QByteArray("\xFF\xDA", 2)), kRefinedScans);
+    EXPECT_EQ(kRefinedScans, 570);
+    const LibjpegProbe probe = probeJpeg(jpeg, true, JCS_RGB);
+    ASSERT_TRUE(probe.decoded) << probe.error;
+    EXPECT_TRUE(probe.progressive);
+    EXPECT_EQ(probe.colorSpace, JCS_YCbCr);
+    EXPECT_EQ(probe.warnings, 0);
+    // Refined down to the last bit: as close to the pixels as the same file in one scan.
+    for (int y = 0; y < 40; y += 3) {
+        for (int x = 0; x < 60; x += 5) {
+            const quint32 want = gradient(x, y);
+            ASSERT_LE(channelDistance(probe.pixel(x, y)[0], int(want >> 16)), 8) << x << "," << y;
+            ASSERT_LE(channelDistance(probe.pixel(x, y)[2], int(want & 0xff)), 8) << x << "," << y;
+        }
+    }
+}
+
 TEST(JpegFixtures, LibjpegRefusesHeadersBeyondItsLargestSide) {
     const LibjpegProbe probe = probeJpeg(bombJpegHeader(65501, 10), false);
     EXPECT_FALSE(probe.headerRead);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QIODevice>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/jpeg_reader.h"
@@ -298,22 +301,81 @@ TEST(JpegReaderDecode, AMemoryLimitBelowTheCoefficientStoreFailsBeforeAnyRow) {
     EXPECT_EQ(decoded.asked(), topToBottom(1000));
 }
 
-// Each scan is a pass over the whole picture, so a few bytes a scan made a small file take
-// minutes; real progressive files have about ten.
-TEST(JpegReaderDecode, AFileOfMoreScansThanTheLimitFailsAtTheFirstScanTooMany) {
-    const QByteArray allowed = manyScansJpeg(64, 48, JpegReader::kMaxScans);
-    const QByteArray tooMany = manyScansJpeg(64, 48, JpegReader::kMaxScans + 1);
-    JpegReader atTheLimit(allowed);
-    RowSink decoded(64, 48, 0);
-    EXPECT_TRUE(atTheLimit.decodeRgb(decoded.rowAt())) << atTheLimit.errorText().toStdString();
-    EXPECT_EQ(decoded.asked(), topToBottom(48));
+// The work of each file counted by hand: 8 x 8 blocks per component (colour at half the width
+// and height), and for a scan of several components whole MCUs of 16 x 16 pixels (4 luma and 2
+// colour blocks), padding included.
+struct WorkCase {
+    const char* name;
+    QByteArray (*make)();
+    qint64 blocks;
+    bool multiScan;  // all input is taken in before the first row
+};
 
-    JpegReader overTheLimit(tooMany);
-    RowSink refused(64, 48, 0);
-    EXPECT_FALSE(overTheLimit.decodeRgb(refused.rowAt()));
-    EXPECT_EQ(overTheLimit.errorText(),
-              QStringLiteral("The JPEG data has more than %1 scans").arg(JpegReader::kMaxScans));
-    EXPECT_TRUE(refused.asked().empty());
+class JpegReaderWork : public ::testing::TestWithParam<WorkCase> {};
+
+TEST_P(JpegReaderWork, CountsTheBlocksOfEveryScan) {
+    const WorkCase& c = GetParam();
+    const QByteArray jpeg = c.make();
+    JpegReader reader(jpeg);
+    ASSERT_TRUE(reader.readHeader());
+    RowSink sink(reader.width(), reader.height(), 0);
+    ASSERT_TRUE(reader.decodeRgb(sink.rowAt())) << reader.errorText().toStdString();
+    EXPECT_EQ(reader.work(), c.blocks);
+}
+
+// The budget's edge: exactly the file's work decodes, one block less fails before libjpeg starts
+// on the scan that would go past it, and so, for a file of several scans, before any row.
+TEST_P(JpegReaderWork, ABudgetOfExactlyTheWorkDecodesOneBlockLessDoesNot) {
+    const WorkCase& c = GetParam();
+    const QByteArray jpeg = c.make();
+    JpegReader atTheBudget(jpeg);
+    ASSERT_TRUE(atTheBudget.readHeader());
+    atTheBudget.setWorkBudget(c.blocks);
+    RowSink decoded(atTheBudget.width(), atTheBudget.height(), 0);
+    EXPECT_TRUE(atTheBudget.decodeRgb(decoded.rowAt())) << atTheBudget.errorText().toStdString();
+    EXPECT_EQ(decoded.asked(), topToBottom(atTheBudget.height()));
+
+    JpegReader overTheBudget(jpeg);
+    overTheBudget.setWorkBudget(c.blocks - 1);
+    RowSink refused(atTheBudget.width(), atTheBudget.height(), 0);
+    EXPECT_FALSE(overTheBudget.decodeRgb(refused.rowAt()));
+    EXPECT_TRUE(overTheBudget.errorText().startsWith(
+        QStringLiteral("The JPEG data needs more decoding than %1 blocks").arg(c.blocks - 1)))
+        << overTheBudget.errorText().toStdString();
+    if (c.multiScan) {
+        EXPECT_TRUE(refused.asked().empty());
+    }
+    EXPECT_LE(overTheBudget.work() - c.blocks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JpegReaderWork,
+    ::testing::Values(
+        // One scan of 4 x 3 MCUs.
+        WorkCase{"Baseline", [] { return encodeRgbJpeg(64, 48, gradient); }, 72, false},
+        // 4 x 2 blocks of grey, the last ones partly outside the picture.
+        WorkCase{"Grey",
+                 [] { return encodeGreyJpeg(30, 11, [](int x, int) { return quint8(x); }); }, 8,
+                 false},
+        // libjpeg's standard script on 72 x 40: luma 9 x 5 = 45 blocks, colour 5 x 3 = 15 each,
+        // 5 x 3 MCUs = 90 blocks in each of the two DC scans: 2 x 90 + 4 x 45 + 4 x 15.
+        WorkCase{"StandardProgression", [] { return encodeRgbJpeg(72, 40, gradient, 90, true); },
+                 420, true},
+        // 40 empty scans of 8 x 6 grey blocks.
+        WorkCase{"EmptyScans", [] { return manyScansJpeg(64, 48, 40); }, 40 * 48, true},
+        // 1001 x 651: 63 x 41 MCUs of 6 blocks for each of the 3 DC scans; luma 126 x 82 blocks,
+        // colour 63 x 41 each, in 3 x 63 scans of one coefficient each.
+        WorkCase{"570Scans", [] { return refinedScansJpeg(1001, 651, gradient); },
+                 3 * (63 * 41 * 6) + 3 * 63 * (126 * 82 + 2 * 63 * 41), true}),
+    [](const auto& info) { return info.param.name; });
+
+// A small picture may have many scans: 570 scans over 1001 x 651 cost less than one pass over
+// the largest scan, far within the default budget that the old limit of 500 scans refused.
+TEST(JpegReaderDecode, ManyScansOfASmallPictureDecodeWithinTheDefaultBudget) {
+    const QByteArray jpeg = refinedScansJpeg(1001, 651, gradient);
+    const LibjpegProbe probe = probeJpeg(jpeg, true, JCS_RGB);
+    ASSERT_TRUE(probe.decoded) << probe.error;
+    EXPECT_EQ(decodeCompletely(jpeg, 1001, 651), probe.pixels);
 }
 
 TEST(JpegReaderDecode, ReadsTheHeaderItselfWhenAskedToDecodeFirst) {
@@ -352,6 +414,208 @@ TEST(JpegReaderDecode, WritesNothingToStandardError) {
         EXPECT_FALSE(JpegReader(text).readHeader());
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// A device over bytes that answers reads as a file may: in pieces of at most `piece` bytes, and
+// with an error once `failAt` bytes have been read (negative: never). It counts what it was
+// asked for.
+class PieceDevice : public QIODevice {
+public:
+    explicit PieceDevice(QByteArray bytes, qint64 piece = JpegReader::kReadBlockBytes,
+                         qint64 failAt = -1)
+        : bytes_(std::move(bytes)), piece_(piece), failAt_(failAt) {
+        // Unbuffered: every read of the reader reaches readData as it was asked.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return bytes_.size(); }
+    qint64 offset() const { return offset_; }
+    qint64 largestAsked() const { return largestAsked_; }
+    int readsAfterFailing() const { return readsAfterFailing_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        largestAsked_ = std::max(largestAsked_, maxSize);
+        if (failAt_ >= 0 && offset_ >= failAt_) {
+            ++readsAfterFailing_;
+            return -1;
+        }
+        qint64 n = std::min({maxSize, piece_, bytes_.size() - offset_});
+        if (failAt_ >= 0)
+            n = std::min(n, failAt_ - offset_);
+        std::memcpy(data, bytes_.constData() + offset_, static_cast<std::size_t>(n));
+        offset_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 piece_;
+    qint64 failAt_;
+    qint64 offset_ = 0;
+    qint64 largestAsked_ = 0;
+    int readsAfterFailing_ = 0;
+};
+
+quint32 noise(int x, int y) {
+    quint32 h = quint32(x) * 2654435761u ^ quint32(y) * 2246822519u;
+    h ^= h >> 13;
+    h *= 3266489917u;
+    return h ^ (h >> 16);
+}
+
+// `jpeg` with `count` application segments of `size` bytes each after its start marker, of a
+// kind libjpeg skips unread: its source must skip them across its blocks. They hold end markers,
+// so that a skip that falls short ends the file there.
+QByteArray withSkippedSegments(const QByteArray& jpeg, int count, int size) {
+    QByteArray segments;
+    for (int i = 0; i < count; ++i) {
+        const int length = size - 2;  // counts itself, not the marker
+        segments += QByteArray("\xFF\xE2", 2);
+        segments += char(length >> 8);
+        segments += char(length & 0xff);
+        segments += QByteArray("\xFF\xD9").repeated((length - 2) / 2);
+    }
+    return jpeg.left(2) + segments + jpeg.mid(2);
+}
+
+// Decodes `jpeg` from memory, the reference for every decode from a device.
+std::vector<unsigned char> decodedFromMemory(const QByteArray& jpeg) {
+    JpegReader reader(jpeg);
+    EXPECT_TRUE(reader.readHeader());
+    RowSink sink(reader.width(), reader.height(), 0);
+    EXPECT_TRUE(reader.decodeRgb(sink.rowAt())) << reader.errorText().toStdString();
+    return sink.pixels();
+}
+
+struct DeviceCase {
+    const char* name;
+    QByteArray (*make)();
+    qint64 piece;
+};
+
+class JpegReaderDevice : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(JpegReaderDevice, DecodesWhatTheSameBytesInMemoryDecodeTo) {
+    const DeviceCase& c = GetParam();
+    const QByteArray jpeg = c.make();
+    ASSERT_GT(jpeg.size(), 2 * JpegReader::kReadBlockBytes) << "a file of several blocks";
+    PieceDevice device(jpeg, c.piece);
+    JpegReader reader(device, -1);
+    ASSERT_TRUE(reader.readHeader()) << reader.errorText().toStdString();
+    RowSink sink(reader.width(), reader.height(), 0);
+    ASSERT_TRUE(reader.decodeRgb(sink.rowAt())) << reader.errorText().toStdString();
+    EXPECT_EQ(sink.asked(), topToBottom(reader.height()));
+    EXPECT_EQ(sink.pixels(), decodedFromMemory(jpeg));
+    EXPECT_EQ(reader.bytesRead(), device.offset());
+    EXPECT_LE(device.largestAsked(), JpegReader::kReadBlockBytes);
+    EXPECT_FALSE(reader.readFailed());
+    EXPECT_FALSE(reader.sourceWasEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, JpegReaderDevice,
+    ::testing::Values(
+        DeviceCase{"Baseline", [] { return encodeRgbJpeg(400, 300, noise, 95); },
+                   JpegReader::kReadBlockBytes},
+        DeviceCase{"BaselineInPiecesOf1000", [] { return encodeRgbJpeg(400, 300, noise, 95); },
+                   1000},
+        DeviceCase{"ProgressiveByteByByte", [] { return encodeRgbJpeg(600, 400, noise, 95, true); },
+                   1},
+        DeviceCase{"SegmentsSkippedAcrossBlocks",
+                   [] { return withSkippedSegments(encodeRgbJpeg(64, 48, gradient), 3, 60000); },
+                   JpegReader::kReadBlockBytes},
+        DeviceCase{"SegmentsSkippedInPiecesOf777",
+                   [] { return withSkippedSegments(encodeRgbJpeg(64, 48, gradient), 3, 60000); },
+                   777},
+        DeviceCase{"Cmyk",
+                   [] {
+                       return encodeCmykJpeg(
+                           300, 300, [](int x, int y) { return noise(x, y); }, 95);
+                   },
+                   JpegReader::kReadBlockBytes}),
+    [](const auto& info) { return info.param.name; });
+
+// Rows come while the file is still being read: its bytes are never all in memory at once.
+TEST(JpegReaderFromDevice, TakesTheFileInAsItDecodes) {
+    const QByteArray jpeg = encodeRgbJpeg(800, 800, noise, 95);
+    ASSERT_GT(jpeg.size(), 8 * JpegReader::kReadBlockBytes);
+    PieceDevice device(jpeg);
+    JpegReader reader(device, -1);
+    std::vector<qint64> readBeforeRow;
+    RowSink sink(800, 800, 0);
+    const auto rowAt = sink.rowAt();
+    ASSERT_TRUE(reader.decodeRgb([&](int y) {
+        readBeforeRow.push_back(device.offset());
+        return rowAt(y);
+    }));
+    EXPECT_LE(readBeforeRow.front(), 2 * JpegReader::kReadBlockBytes);
+    EXPECT_GE(readBeforeRow.back(), jpeg.size() - 2 * JpegReader::kReadBlockBytes);
+    EXPECT_EQ(device.offset(), jpeg.size());
+}
+
+// What lies beyond the bytes allowed is never read; the data ends there, as a truncated file.
+TEST(JpegReaderFromDevice, ReadsNoFurtherThanAllowed) {
+    const QByteArray jpeg = encodeRgbJpeg(400, 300, noise, 95);
+    const qint64 allowed = jpeg.size() * 4 / 10;
+    PieceDevice device(jpeg, 1000);
+    JpegReader reader(device, allowed);
+    RowSink sink(400, 300, 0);
+    EXPECT_TRUE(reader.decodeRgb(sink.rowAt())) << reader.errorText().toStdString();
+    EXPECT_EQ(sink.asked(), topToBottom(300));
+    EXPECT_EQ(device.offset(), allowed);
+    EXPECT_EQ(reader.bytesRead(), allowed);
+    // The rows before the cut are the file's own.
+    const std::vector<unsigned char> whole = decodedFromMemory(jpeg);
+    EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + 400 * 3 * 16, sink.pixels().begin()));
+}
+
+// A read error ends the decode at once: no end of data made up, no further read.
+TEST(JpegReaderFromDevice, AReadErrorFailsTheHeaderOrTheDecode) {
+    const QByteArray jpeg = encodeRgbJpeg(400, 300, noise, 95);
+    for (const qint64 failAt : {qint64(0), qint64(100), jpeg.size() / 2, jpeg.size() - 1}) {
+        SCOPED_TRACE(failAt);
+        PieceDevice device(jpeg, 1000, failAt);
+        JpegReader reader(device, -1);
+        RowSink sink(400, 300, 0);
+        // The header lies within the first piece.
+        const bool headerRead = reader.readHeader();
+        EXPECT_EQ(headerRead, failAt > 1000);
+        if (headerRead) {
+            EXPECT_FALSE(reader.decodeRgb(sink.rowAt()));
+        }
+        EXPECT_TRUE(reader.readFailed());
+        EXPECT_FALSE(reader.sourceWasEmpty());
+        EXPECT_EQ(reader.errorText(), QStringLiteral("Input file read error"));
+        EXPECT_EQ(device.readsAfterFailing(), 1);
+        EXPECT_EQ(reader.bytesRead(), failAt);
+    }
+}
+
+TEST(JpegReaderFromDevice, NoByteToReadIsAnEmptySource) {
+    PieceDevice empty{QByteArray()};
+    JpegReader fromEmpty(empty, -1);
+    EXPECT_FALSE(fromEmpty.readHeader());
+    EXPECT_TRUE(fromEmpty.sourceWasEmpty());
+    EXPECT_FALSE(fromEmpty.readFailed());
+
+    // Nothing allowed of a file that holds a picture: as empty, and nothing read.
+    PieceDevice picture(encodeRgbJpeg(8, 8, gradient));
+    JpegReader nothingAllowed(picture, 0);
+    EXPECT_FALSE(nothingAllowed.readHeader());
+    EXPECT_TRUE(nothingAllowed.sourceWasEmpty());
+    EXPECT_EQ(picture.offset(), 0);
+
+    const QByteArray text("not a picture");
+    PieceDevice notAPicture(text);
+    JpegReader fromText(notAPicture, -1);
+    EXPECT_FALSE(fromText.readHeader());
+    EXPECT_FALSE(fromText.sourceWasEmpty());
+    EXPECT_FALSE(fromText.readFailed());
+
+    JpegReader fromNoBytes{QByteArray()};
+    EXPECT_FALSE(fromNoBytes.readHeader());
+    EXPECT_TRUE(fromNoBytes.sourceWasEmpty());
 }
 
 }  // namespace

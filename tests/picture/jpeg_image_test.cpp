@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QDir>
 #include <QImage>
 
+#include "fuzz/fuzz_limits.h"
 #include "picture/jpeg_image.h"
 #include "tests/jpeg/libjpeg_probe.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -87,12 +90,21 @@ TEST_P(JpegImageNoHeader, GivesNoHeaderAndNoImage) {
     EXPECT_TRUE(result.image.isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, JpegImageNoHeader,
-                         ::testing::Values(NoHeaderCase{"Empty", QByteArray()},
-                                           NoHeaderCase{"Text", QByteArray("hello, world\n")},
-                                           NoHeaderCase{"SideOver65500",
-                                                        bombJpegHeader(65535, 65535)}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, JpegImageNoHeader,
+    ::testing::Values(NoHeaderCase{"Text", QByteArray("hello, world\n")},
+                      NoHeaderCase{"HalfAMarker", QByteArray("\xFF\xD8\xFF", 3)},
+                      NoHeaderCase{"SideOver65500", bombJpegHeader(65535, 65535)}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(JpegImage, NoBytesAreEmptyNotAMissingHeader) {
+    const JpegImageResult fromBytes = decodeJpegImage(QByteArray());
+    EXPECT_EQ(fromBytes.outcome, JpegImageResult::Empty);
+    EXPECT_TRUE(fromBytes.image.isNull());
+    QBuffer file;
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(decodeJpegImage(file, -1, -1).outcome, JpegImageResult::Empty);
+}
 
 TEST(JpegImage, UndecodableDataGivesTheSizeAndLibjpegsText) {
     const QByteArray jpeg = undecodableJpeg();
@@ -147,6 +159,118 @@ TEST(JpegImageMemory, TheBudgetDecidesWhatFits) {
     const QByteArray jpeg = bombJpegHeader(2000, 2000);
     EXPECT_EQ(decodeJpegImage(jpeg, kPicture2000 - 1).outcome, JpegImageResult::TooLarge);
     EXPECT_EQ(decodeJpegImage(jpeg, -1).outcome, JpegImageResult::Decoded);
+}
+
+// Too much decoding work is refused as data that does not decode: the header's size, no image.
+TEST(JpegImageWork, TheBudgetDecidesAsForUndecodableData) {
+    const QByteArray jpeg = manyScansJpeg(64, 48, 100);  // 100 scans of 8 x 6 blocks
+    const JpegImageResult refused = decodeJpegImage(jpeg, -1, 100 * 48 - 1);
+    EXPECT_EQ(refused.outcome, JpegImageResult::DecodeFailed);
+    EXPECT_EQ(refused.headerSize, QSize(64, 48));
+    EXPECT_TRUE(refused.image.isNull());
+    EXPECT_EQ(refused.error,
+              QStringLiteral("The JPEG data needs more decoding than 4799 blocks (scan 100)"));
+
+    EXPECT_EQ(decodeJpegImage(jpeg, -1, 100 * 48).outcome, JpegImageResult::Decoded);
+    EXPECT_EQ(decodeJpegImage(jpeg, -1).outcome, JpegImageResult::Decoded);
+}
+
+// 570 scans of 1001 x 651, refused by the old limit of 500 scans, as every viewer opens them.
+TEST(JpegImageWork, ManyScansOfASmallPictureLoad) {
+    const QByteArray jpeg = refinedScansJpeg(1001, 651, [](int x, int y) {
+        return quint32(x % 256) << 16 | quint32(y % 256) << 8 | quint32((x + y) % 256);
+    });
+    const JpegImageResult result = decodeJpegImage(jpeg);
+    ASSERT_EQ(result.outcome, JpegImageResult::Decoded) << result.error.toStdString();
+    const LibjpegProbe probe = probeJpeg(jpeg, true, JCS_RGB);
+    ASSERT_TRUE(probe.decoded);
+    for (int y = 0; y < 651; y += 50) {
+        ASSERT_EQ(
+            QByteArray(reinterpret_cast<const char*>(result.image.constScanLine(y)), 1001 * 3),
+            QByteArray(reinterpret_cast<const char*>(probe.pixel(0, y)), 1001 * 3))
+            << "row " << y;
+    }
+}
+
+// The inputs that once froze or overran the fuzz target, each with what it gives there, within
+// the fuzz target's memory and work, and what it gives in the program, which has the machine's
+// memory and the default work budget.
+struct SeedCase {
+    const char* name;
+    const char* file;
+    JpegImageResult::Outcome inTheFuzzTarget;
+    const char* fuzzError;  // the start of libjpeg's or the budget's text
+    JpegImageResult::Outcome inTheProgram;
+    QSize size;
+};
+
+class RegressionSeed : public ::testing::TestWithParam<SeedCase> {};
+
+TEST_P(RegressionSeed, EndsWithItsOutcome) {
+    const SeedCase& c = GetParam();
+    QFile seed(QDir(QStringLiteral(LM_FUZZ_SEEDS)).filePath(QString::fromLatin1(c.file)));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly)) << seed.fileName().toStdString();
+    const QByteArray bytes = seed.readAll();
+
+    const JpegImageResult fuzzed = decodeJpegImage(bytes, kFuzzMemoryBytes, kFuzzWorkBlocks);
+    EXPECT_EQ(fuzzed.outcome, c.inTheFuzzTarget);
+    EXPECT_EQ(fuzzed.headerSize, c.size);
+    EXPECT_TRUE(fuzzed.error.startsWith(QString::fromLatin1(c.fuzzError)))
+        << fuzzed.error.toStdString();
+
+    // Memory enough for the picture and libjpeg's coefficients, whatever the machine has.
+    const JpegImageResult loaded = decodeJpegImage(bytes, qint64(1) << 34);
+    EXPECT_EQ(loaded.outcome, c.inTheProgram) << loaded.error.toStdString();
+    EXPECT_EQ(loaded.headerSize, c.size);
+    if (loaded.outcome != JpegImageResult::Decoded)
+        return;
+    // What libjpeg alone makes of it.
+    const LibjpegProbe probe = probeJpeg(bytes, true, JCS_RGB);
+    ASSERT_TRUE(probe.decoded) << probe.error;
+    for (const QPoint p : {QPoint(0, 0), QPoint(c.size.width() - 1, c.size.height() - 1)}) {
+        EXPECT_EQ(loaded.image.pixel(p),
+                  qRgb(probe.pixel(p.x(), p.y())[0], probe.pixel(p.x(), p.y())[1],
+                       probe.pixel(p.x(), p.y())[2]));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FuzzSeeds, RegressionSeed,
+    ::testing::Values(
+        // 3000 scans of ten bytes over 1000 x 1000 grey: 46 875 000 blocks, 6 times the fuzz
+        // target's budget and 3% of the program's.
+        SeedCase{"ManyScans",
+                 "regression_many_scans_1000x1000.jpg",
+                 JpegImageResult::DecodeFailed,
+                 "The JPEG data needs more decoding than 7812500 blocks (scan 501)",
+                 JpegImageResult::Decoded,
+                 {1000, 1000}},
+        // Its coefficients do not fit in what 64 MiB leave beside the bitmaps; with memory
+        // enough, libjpeg finds a scan without its quantisation table.
+        SeedCase{"ProgressiveCoefficients",
+                 "regression_progressive_coefficients_1584x9217.jpg",
+                 JpegImageResult::DecodeFailed,
+                 "Backing store not supported",
+                 JpegImageResult::DecodeFailed,
+                 {1584, 9217}}),
+    [](const auto& info) { return info.param.name; });
+
+// The same decode from a file read a block at a time as from its bytes in memory; a read error
+// makes the file unreadable wherever it happens.
+TEST(JpegImageFromFile, DecodesAsFromMemoryAndFailsOnAReadError) {
+    const QByteArray jpeg = encodeRgbJpeg(300, 200, gradient);
+    QBuffer file;
+    file.setData(jpeg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const JpegImageResult fromFile = decodeJpegImage(file, file.size(), -1);
+    ASSERT_EQ(fromFile.outcome, JpegImageResult::Decoded) << fromFile.error.toStdString();
+    EXPECT_EQ(fromFile.image, decodeJpegImage(jpeg, -1).image);
+
+    QBuffer closed;  // reading a device that is not open fails
+    closed.setData(jpeg);
+    const JpegImageResult unreadable = decodeJpegImage(closed, -1, -1);
+    EXPECT_EQ(unreadable.outcome, JpegImageResult::Unreadable);
+    EXPECT_TRUE(unreadable.image.isNull());
 }
 
 struct FitCase {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 #include "picture/picture_file.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -144,5 +145,148 @@ TEST(PictureFileMemory, TheMemoryFreeDecidesAtBothSteps) {
     answers = {-1, -1};  // unknown: no limit
     EXPECT_TRUE(readPictureFile(path, memory).loaded);
 }
+
+// A file on disk whose reads can be interfered with: before each read, `beforeRead` is told how
+// many bytes have been read so far and may change the file meanwhile, or make the read fail.
+class HookedFile : public QFile {
+public:
+    using QFile::QFile;
+    std::function<bool(qint64 readSoFar)> beforeRead;  // false: the read fails
+    qint64 readSoFar = 0;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (beforeRead && !beforeRead(readSoFar))
+            return -1;
+        const qint64 n = QFile::readData(data, maxSize);
+        readSoFar += std::max<qint64>(n, 0);
+        return n;
+    }
+};
+
+quint32 noise(int x, int y) {
+    quint32 h = quint32(x) * 2654435761u ^ quint32(y) * 2246822519u;
+    h ^= h >> 13;
+    h *= 3266489917u;
+    return h ^ (h >> 16);
+}
+
+constexpr qint64 kBlock = JpegReader::kReadBlockBytes;
+
+struct ChangeCase {
+    const char* name;
+    double onDisk;  // the part of the picture's file there when it is opened
+    // Called before each read with the path and the bytes read so far; false fails the read.
+    std::function<bool(const QString& path, qint64 readSoFar)> change;
+    // What comes of it: the picture that many first bytes of the file decode to (kAtOpen: as
+    // many as there were when it was opened); nullopt: the picture there was is kept, or with
+    // `empty`, an empty bitmap is left.
+    std::optional<qint64> decodedFrom;
+    bool empty = false;
+};
+
+constexpr qint64 kAtOpen = -1;
+
+void resizeFile(const QString& path, qint64 size) {
+    QFile other(path);
+    ASSERT_TRUE(other.resize(size));
+}
+
+void append(const QString& path, const QByteArray& bytes) {
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::Append));
+    ASSERT_EQ(other.write(bytes), bytes.size());
+}
+
+class PictureFileChanging : public ::testing::TestWithParam<ChangeCase> {};
+
+// Whatever happens to the file while it is read: a picture or a refusal, never a crash or a read
+// without end, and nothing read beyond the size the file had when it was opened.
+TEST_P(PictureFileChanging, IsRefusedOrDecodedAsFarAsItWasThere) {
+    const ChangeCase& c = GetParam();
+    const QByteArray jpeg = encodeRgbJpeg(640, 480, noise, 95);
+    ASSERT_GT(jpeg.size(), 4 * kBlock);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("scan.jpg"));
+    const qint64 atOpen = static_cast<qint64>(c.onDisk * double(jpeg.size()));
+    writeFile(path, jpeg.left(atOpen));
+
+    HookedFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    file.beforeRead = [&](qint64 readSoFar) { return c.change(path, readSoFar); };
+    const PictureFile result = readPictureFile(file, [] { return qint64(-1); });
+
+    EXPECT_LE(file.readSoFar, atOpen);
+    if (!c.decodedFrom && !c.empty) {
+        EXPECT_FALSE(result.loaded);
+        EXPECT_FALSE(result.bitmap.has_value());
+        return;
+    }
+    ASSERT_TRUE(result.bitmap.has_value());
+    if (c.empty) {
+        EXPECT_FALSE(result.loaded);
+        EXPECT_TRUE(result.bitmap->isNull());
+        return;
+    }
+    EXPECT_TRUE(result.loaded);
+    const qint64 decodedFrom = *c.decodedFrom == kAtOpen ? atOpen : *c.decodedFrom;
+    const JpegImageResult expected = decodeJpegImage(jpeg.left(decodedFrom), -1);
+    ASSERT_EQ(expected.outcome, JpegImageResult::Decoded);
+    EXPECT_EQ(*result.bitmap, expected.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureFileChanging,
+    ::testing::Values(
+        ChangeCase{"Unchanged", 1.0, [](const QString&, qint64) { return true; }, kAtOpen},
+        // Bytes appended are not waited for: the file ends where it ended when opened.
+        ChangeCase{"GrowsWithTheRestOfItsPicture", 0.5,
+                   [](const QString& path, qint64 readSoFar) {
+                       if (readSoFar == kBlock)
+                           append(path, encodeRgbJpeg(640, 480, noise, 95)
+                                            .mid(encodeRgbJpeg(640, 480, noise, 95).size() / 2));
+                       return true;
+                   },
+                   kAtOpen},
+        // Another program writing on and on (here for 64 blocks, which libjpeg would read
+        // through in search of the end): read no further than the file was at the start.
+        ChangeCase{"GrowsWithoutEnd", 0.5,
+                   [](const QString& path, qint64 readSoFar) {
+                       if (readSoFar < 64 * kBlock)
+                           append(path, QByteArray(kBlock, '\0'));
+                       return true;
+                   },
+                   kAtOpen},
+        ChangeCase{"ShrinksWhileRead", 1.0,
+                   [](const QString& path, qint64 readSoFar) {
+                       if (readSoFar == kBlock)
+                           resizeFile(path, 2 * kBlock + 1000);
+                       return true;
+                   },
+                   2 * kBlock + 1000},
+        ChangeCase{"ShrinksBelowWhatWasRead", 1.0,
+                   [](const QString& path, qint64 readSoFar) {
+                       if (readSoFar == 2 * kBlock)
+                           resizeFile(path, 1000);
+                       return true;
+                   },
+                   2 * kBlock},
+        ChangeCase{"EmptiedBeforeTheFirstRead", 1.0,
+                   [](const QString& path, qint64 readSoFar) {
+                       if (readSoFar == 0)
+                           resizeFile(path, 0);
+                       return true;
+                   },
+                   std::nullopt, true},
+        ChangeCase{"ReadErrorInTheHeader", 1.0, [](const QString&, qint64) { return false; },
+                   std::nullopt},
+        ChangeCase{"ReadErrorMidFile", 1.0,
+                   [](const QString&, qint64 readSoFar) { return readSoFar < 2 * kBlock; },
+                   std::nullopt},
+        ChangeCase{"ReadErrorAtTheEnd", 1.0,
+                   [](const QString&, qint64 readSoFar) { return readSoFar < 4 * kBlock; },
+                   std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -84,6 +84,29 @@ QByteArray encodeRgbJpeg(int width, int height, const std::function<quint32(int 
         });
 }
 
+QByteArray refinedScansJpeg(int width, int height,
+                            const std::function<quint32(int x, int y)>& pixel) {
+    JpegWriting writing{width, height, JpegRows::Rgb, JpegStorage::YCbCr, 90, false, false};
+    for (int pass = 0; pass < 3; ++pass) {
+        // The first pass sends the bits above bit 2; each later one refines by one bit.
+        const int ah = pass == 0 ? 0 : 3 - pass;
+        const int al = 2 - pass;
+        writing.scans.push_back({{0, 1, 2}, 0, 0, ah, al});
+        for (int component = 0; component < 3; ++component) {
+            for (int k = 1; k < 64; ++k)
+                writing.scans.push_back({{component}, k, k, ah, al});
+        }
+    }
+    return encodeJpeg(writing, [&](int y, unsigned char* row) {
+        for (int x = 0; x < width; ++x) {
+            const quint32 rgb = pixel(x, y);
+            row[3 * x] = static_cast<unsigned char>(rgb >> 16);
+            row[3 * x + 1] = static_cast<unsigned char>(rgb >> 8);
+            row[3 * x + 2] = static_cast<unsigned char>(rgb);
+        }
+    });
+}
+
 QByteArray encodeGreyJpeg(int width, int height, const std::function<quint8(int x, int y)>& grey,
                           int quality) {
     return encodeJpeg({width, height, JpegRows::Grey, JpegStorage::Grey, quality, false, false},

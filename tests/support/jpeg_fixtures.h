@@ -23,6 +23,14 @@ QByteArray encodeGreyJpeg(int width, int height, const std::function<quint8(int 
 QByteArray encodeCmykJpeg(int width, int height, const std::function<quint32(int x, int y)>& cmyk,
                           int quality = 95, bool asYcck = false);
 
+// A valid progressive colour JPEG (YCbCr, colour subsampled 2 x 2) of 570 scans, each in order of
+// a valid progression: for each of three passes of successive approximation (the low bit 2,
+// then 1, then 0), one scan of the DC coefficients of all three components, then one scan of
+// each AC coefficient of each component on its own: 3 x (1 + 3 x 63) scans.
+QByteArray refinedScansJpeg(int width, int height,
+                            const std::function<quint32(int x, int y)>& pixel);
+inline constexpr int kRefinedScans = 3 * (1 + 3 * 63);
+
 // `jpeg` cut inside its entropy-coded data: keeps everything up to the end of the first scan
 // header, then `keepFraction` (0..1) of the bytes between there and the final EOI marker.
 QByteArray truncatedJpeg(const QByteArray& jpeg, double keepFraction);

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Peak resident memory of the real program, as a user's machine sees it: the binary started in a
+folder with a scanner.txt on an X server of its own (Xvfb, driven as tests/e2e does), "Load
+Picture" by its shortcut and the Qt file dialog, then VmHWM from /proc/<pid>/status once the
+program is idle again.
+
+    real_peak.py [--runs N] [--timeline] <lengthmeasure binary> <name>=<picture> ...
+
+Prints one JSON object a line per picture: its name, file size and pixels, and from each of N
+fresh programs (default 3) the peak (VmHWM) and resident size (VmRSS) after start-up, with the
+dialog open and after the load, and the highest VmRSS seen by sampling every 2 ms during the
+load; `hwm_loaded` is the highest of the runs. --timeline adds the samples of the first run.
+"""
+
+import json
+import os
+import struct
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+
+from driver import Program, wait_for  # noqa: E402
+
+
+def jpeg_size(path):
+    """(width, height) from the frame header of a JPEG file."""
+    with open(path, "rb") as f:
+        data = f.read(1 << 20)
+    at = 2
+    while at + 9 < len(data):
+        if data[at] != 0xFF:
+            raise ValueError(path + ": no JPEG marker where one belongs")
+        code = data[at + 1]
+        length = struct.unpack(">H", data[at + 2:at + 4])[0]
+        if 0xC0 <= code <= 0xCF and code not in (0xC4, 0xC8, 0xCC):
+            height, width = struct.unpack(">HH", data[at + 5:at + 9])
+            return width, height
+        at += 2 + length
+    raise ValueError(path + ": no frame header")
+
+
+def status(pid):
+    """The Vm... fields of /proc/<pid>/status in bytes."""
+    fields = {}
+    with open(f"/proc/{pid}/status", encoding="ascii") as f:
+        for line in f:
+            key, _, value = line.partition(":")
+            parts = value.split()
+            if key.startswith("Vm") and len(parts) == 2 and parts[1] == "kB":
+                fields[key] = int(parts[0]) * 1024
+    return fields
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat", encoding="ascii") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def wait_idle(pid, quiet=1.0, timeout=120.0):
+    """Waits until the process has used no CPU time for `quiet` seconds: its event loop is
+    waiting again, the load and its repaints done."""
+    deadline = time.monotonic() + timeout
+    last = cpu_ticks(pid)
+    since = time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        now = cpu_ticks(pid)
+        if now != last:
+            last, since = now, time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            return
+    raise AssertionError("the program did not come to rest")
+
+
+class Sampler(threading.Thread):
+    """The highest VmRSS seen, read every 2 ms, and the samples."""
+
+    def __init__(self, pid):
+        super().__init__(daemon=True)
+        self.pid = pid
+        self.highest = 0
+        self.samples = []
+        self.running = True
+
+    def run(self):
+        start = time.monotonic()
+        while self.running:
+            try:
+                rss = status(self.pid).get("VmRSS", 0)
+            except OSError:
+                return
+            self.highest = max(self.highest, rss)
+            self.samples.append((round(time.monotonic() - start, 3), rss))
+            time.sleep(0.002)
+
+
+def measure_once(binary, picture):
+    program = Program(binary)
+    try:
+        pid = program.process.pid
+        wait_idle(pid)
+        started = status(pid)
+        program.key("ctrl+o")
+        dialog = program.wait_window("^Open$")
+        wait_idle(pid, quiet=0.5)
+        dialog_open = status(pid)
+        sampler = Sampler(pid)
+        sampler.start()
+        program.xdotool("windowfocus", "--sync", dialog)
+        program.xdotool("key", "ctrl+a")
+        program.type(picture)
+        program.xdotool("key", "Return")
+        wait_for(lambda: program.window_name(program.image) == picture,
+                 "the image window's caption", timeout=60)
+        wait_idle(pid)
+        sampler.running = False
+        sampler.join()
+        loaded = status(pid)
+        program.check_running()
+        if program.message_boxes():
+            raise AssertionError("the program reported a failure loading " + picture)
+        return {
+            "hwm_started": started["VmHWM"], "rss_started": started["VmRSS"],
+            "hwm_dialog": dialog_open["VmHWM"], "rss_dialog": dialog_open["VmRSS"],
+            "hwm_loaded": loaded["VmHWM"], "rss_loaded": loaded["VmRSS"],
+            "rss_highest_sampled": sampler.highest,
+        }, sampler.samples
+    finally:
+        program.stop()
+
+
+def main():
+    args = sys.argv[1:]
+    runs = 3
+    timeline = False
+    while args and args[0].startswith("--"):
+        option = args.pop(0)
+        if option == "--runs":
+            runs = int(args.pop(0))
+        elif option == "--timeline":
+            timeline = True
+        else:
+            sys.exit("real_peak.py: unknown option " + option)
+    if len(args) < 2:
+        sys.exit(__doc__)
+    binary = os.path.abspath(args[0])
+    for pair in args[1:]:
+        name, _, picture = pair.partition("=")
+        picture = os.path.abspath(picture)
+        width, height = jpeg_size(picture)
+        results = []
+        samples = None
+        for _ in range(runs):
+            result, run_samples = measure_once(binary, picture)
+            results.append(result)
+            samples = samples or run_samples
+        line = {"input": name, "file_bytes": os.path.getsize(picture),
+                "pixels": width * height, "runs": results,
+                "hwm_loaded": max(r["hwm_loaded"] for r in results)}
+        if timeline:
+            line["timeline"] = samples
+        print(json.dumps(line), flush=True)
+
+
+if __name__ == "__main__":
+    main()
