@@ -18,9 +18,19 @@ namespace {
 struct WorkMonitor {
     jpeg_progress_mgr pub;
     qint64 budget;  // negative: no limit
+    int passLimit;  // negative: no limit
     qint64 spent;
     int scansCharged;
 };
+
+// The blocks of all components: what one scan over the whole picture visits, padding aside.
+qint64 pictureBlocks(const jpeg_decompress_struct* cinfo) {
+    qint64 blocks = 0;
+    for (int c = 0; c < cinfo->num_components; ++c)
+        blocks +=
+            qint64(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
+    return blocks;
+}
 
 // A scan visits MCUs_per_row x MCU_rows_in_scan MCUs of blocks_in_MCU blocks; for a scan of one
 // component libjpeg sets these to its blocks across, its blocks down and 1.
@@ -35,13 +45,19 @@ void chargeEachScan(j_common_ptr common) {
         return;
     monitor->scansCharged = cinfo->input_scan_number;
     monitor->spent += scanBlocks(cinfo);
-    if (monitor->budget < 0 || monitor->spent <= monitor->budget)
-        return;
     auto* err = reinterpret_cast<libjpeg::ErrorManager*>(common->err);
-    std::snprintf(err->message, sizeof err->message,
-                  "The JPEG data needs more decoding than %lld blocks (scan %d)",
-                  static_cast<long long>(monitor->budget), cinfo->input_scan_number);
-    std::longjmp(err->jump, 1);
+    if (monitor->budget >= 0 && monitor->spent > monitor->budget) {
+        std::snprintf(err->message, sizeof err->message,
+                      "The JPEG data needs more decoding than %lld blocks (scan %d)",
+                      static_cast<long long>(monitor->budget), cinfo->input_scan_number);
+        std::longjmp(err->jump, 1);
+    }
+    if (monitor->passLimit >= 0 && monitor->spent > monitor->passLimit * pictureBlocks(cinfo)) {
+        std::snprintf(err->message, sizeof err->message,
+                      "The JPEG data needs more than %d passes over its picture (scan %d)",
+                      monitor->passLimit, cinfo->input_scan_number);
+        std::longjmp(err->jump, 1);
+    }
 }
 
 // libjpeg's source reading an open device in blocks, as the stdio source does a FILE: the end
@@ -210,6 +226,7 @@ struct JpegReader::State {
         cinfo.err = libjpeg::jumpingErrors(err);
         work.pub.progress_monitor = chargeEachScan;
         work.budget = kWorkBudget;
+        work.passLimit = kMaxPasses;
     }
 
     void fail() {
@@ -286,6 +303,10 @@ void JpegReader::setMemoryLimit(qint64 bytes) {
 
 void JpegReader::setWorkBudget(qint64 blocks) {
     state_->work.budget = blocks < 0 ? -1 : blocks;
+}
+
+void JpegReader::setPassLimit(int passes) {
+    state_->work.passLimit = passes < 0 ? -1 : passes;
 }
 
 qint64 JpegReader::work() const {

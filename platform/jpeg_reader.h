@@ -43,6 +43,10 @@ public:
     // it holds data or not. A scan that would take the total past the budget fails the decode
     // before libjpeg starts on it. Negative: no limit.
     void setWorkBudget(qint64 blocks);
+    // The most work decodeRgb takes on relative to the picture: `passes` times the blocks of all
+    // its components, one pass over the whole picture. Taken together with the budget, whichever
+    // comes first. Negative: no limit.
+    void setPassLimit(int passes);
     // The blocks of every scan charged so far: those decoded and, after a refusal, the one
     // refused.
     qint64 work() const;
@@ -78,6 +82,11 @@ public:
     // encoders write them (ten scans) cost 5 such passes at that size, 10 in 4:4:4, and a
     // picture of 2^30 pixels, the largest taken, fewer than 75.
     static constexpr qint64 kWorkBudget = qint64(500) * 621 * 877 * 6;
+    // The default pass limit. A small picture whose scans are many but each covers a part (one
+    // component, a band of coefficients) is a file of normal work: 570 refinement scans over
+    // 1001 x 651 are 192 passes. Thousands of scans over the whole of a small picture are not,
+    // and end after a fraction of a second instead of running to the budget.
+    static constexpr int kMaxPasses = 500;
 
 private:
     struct State;

@@ -182,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"HalfAMarker", [] { return QByteArray("\xFF\xD8\xFF", 3); }, {-1, -1}, false},
         BadFile{"Empty", [] { return QByteArray(); }, {0, 0}, false},
         BadFile{"Undecodable", [] { return undecodableJpeg(); }, {48, 32}, true},
+        // Scans over the whole picture, one pass each: the 501st is refused.
+        BadFile{"TooManyPasses", [] { return manyScansJpeg(48, 32, 501); }, {48, 32}, true},
         // Mended: a few bytes claiming 65000 x 65000 leave an empty bitmap, not 12 GB of white.
         BadFile{"Bomb", [] { return bombJpegHeader(65000, 65000); }, {0, 0}, false},
         // libjpeg reads no header of a picture without pixels, nor of a side over 65500.

@@ -369,6 +369,65 @@ INSTANTIATE_TEST_SUITE_P(
                  3 * (63 * 41 * 6) + 3 * 63 * (126 * 82 + 2 * 63 * 41), true}),
     [](const auto& info) { return info.param.name; });
 
+// The pass limit weighs the work against the picture's own blocks (all components, whole blocks):
+// at a limit of exactly the file's passes it decodes, at one fewer it is refused.
+struct PassCase {
+    const char* name;
+    std::function<QByteArray()> make;
+    int passes;  // work / the picture's blocks, rounded up
+};
+
+class JpegReaderPasses : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(JpegReaderPasses, ALimitOfExactlyThePassesDecodesOneFewerDoesNot) {
+    const PassCase& c = GetParam();
+    const QByteArray jpeg = c.make();
+    JpegReader atTheLimit(jpeg);
+    ASSERT_TRUE(atTheLimit.readHeader());
+    atTheLimit.setPassLimit(c.passes);
+    RowSink decoded(atTheLimit.width(), atTheLimit.height(), 0);
+    EXPECT_TRUE(atTheLimit.decodeRgb(decoded.rowAt())) << atTheLimit.errorText().toStdString();
+
+    JpegReader overTheLimit(jpeg);
+    overTheLimit.setPassLimit(c.passes - 1);
+    RowSink refused(atTheLimit.width(), atTheLimit.height(), 0);
+    EXPECT_FALSE(overTheLimit.decodeRgb(refused.rowAt()));
+    EXPECT_TRUE(overTheLimit.errorText().startsWith(
+        QStringLiteral("The JPEG data needs more than %1 passes over its picture")
+            .arg(c.passes - 1)))
+        << overTheLimit.errorText().toStdString();
+    EXPECT_TRUE(refused.asked().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JpegReaderPasses,
+    ::testing::Values(
+        // 40 scans, each over all 8 x 6 blocks of the grey picture.
+        PassCase{"EmptyScans", [] { return manyScansJpeg(64, 48, 40); }, 40},
+        // 420 blocks of work (see JpegReaderWork) over 45 + 15 + 15 blocks: 5.6 passes.
+        PassCase{"StandardProgression", [] { return encodeRgbJpeg(72, 40, gradient, 90, true); },
+                 6},
+        // 2 975 616 blocks over 126 x 82 + 2 x 63 x 41 = 15 498: exactly 192 passes.
+        PassCase{"570Scans", [] { return refinedScansJpeg(1001, 651, gradient); }, 192}),
+    [](const auto& info) { return info.param.name; });
+
+// By default 500 passes are taken: thousands of scans over the whole of a small picture end at
+// the 501st, long before the budget of blocks is reached.
+TEST(JpegReaderPasses, TheDefaultTakesFiveHundred) {
+    const QByteArray five = manyScansJpeg(16, 16, 500);
+    JpegReader reader(five);
+    RowSink sink(16, 16, 0);
+    EXPECT_TRUE(reader.decodeRgb(sink.rowAt())) << reader.errorText().toStdString();
+
+    const QByteArray more = manyScansJpeg(16, 16, 3000);
+    JpegReader refused(more);
+    RowSink none(16, 16, 0);
+    EXPECT_FALSE(refused.decodeRgb(none.rowAt()));
+    EXPECT_EQ(refused.errorText(),
+              "The JPEG data needs more than 500 passes over its picture (scan 501)");
+    EXPECT_EQ(refused.work(), 501 * 4);
+}
+
 // A small picture may have many scans: 570 scans over 1001 x 651 cost less than one pass over
 // the largest scan, far within the default budget that the old limit of 500 scans refused.
 TEST(JpegReaderDecode, ManyScansOfASmallPictureDecodeWithinTheDefaultBudget) {

@@ -194,13 +194,14 @@ TEST(JpegImageWork, ManyScansOfASmallPictureLoad) {
 
 // The inputs that once froze or overran the fuzz target, each with what it gives there, within
 // the fuzz target's memory and work, and what it gives in the program, which has the machine's
-// memory and the default work budget.
+// memory and the default limits of decoding work.
 struct SeedCase {
     const char* name;
     const char* file;
     JpegImageResult::Outcome inTheFuzzTarget;
-    const char* fuzzError;  // the start of libjpeg's or the budget's text
+    const char* fuzzError;  // the start of libjpeg's or the limit's text
     JpegImageResult::Outcome inTheProgram;
+    const char* programError;
     QSize size;
 };
 
@@ -222,6 +223,8 @@ TEST_P(RegressionSeed, EndsWithItsOutcome) {
     const JpegImageResult loaded = decodeJpegImage(bytes, qint64(1) << 34);
     EXPECT_EQ(loaded.outcome, c.inTheProgram) << loaded.error.toStdString();
     EXPECT_EQ(loaded.headerSize, c.size);
+    EXPECT_TRUE(loaded.error.startsWith(QString::fromLatin1(c.programError)))
+        << loaded.error.toStdString();
     if (loaded.outcome != JpegImageResult::Decoded)
         return;
     // What libjpeg alone makes of it.
@@ -237,13 +240,15 @@ TEST_P(RegressionSeed, EndsWithItsOutcome) {
 INSTANTIATE_TEST_SUITE_P(
     FuzzSeeds, RegressionSeed,
     ::testing::Values(
-        // 3000 scans of ten bytes over 1000 x 1000 grey: 46 875 000 blocks, 6 times the fuzz
-        // target's budget and 3% of the program's.
+        // 3000 scans of ten bytes, each over the whole of 1000 x 1000 grey (15 625 blocks):
+        // 46 875 000 blocks, 6 times the fuzz target's budget and 3% of the program's, but 3000
+        // passes over the picture, which the pass limit stops at the 501st.
         SeedCase{"ManyScans",
                  "regression_many_scans_1000x1000.jpg",
                  JpegImageResult::DecodeFailed,
                  "The JPEG data needs more decoding than 7812500 blocks (scan 501)",
-                 JpegImageResult::Decoded,
+                 JpegImageResult::DecodeFailed,
+                 "The JPEG data needs more than 500 passes over its picture (scan 501)",
                  {1000, 1000}},
         // Its coefficients do not fit in what 64 MiB leave beside the bitmaps; with memory
         // enough, libjpeg finds a scan without its quantisation table.
@@ -252,6 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                  JpegImageResult::DecodeFailed,
                  "Backing store not supported",
                  JpegImageResult::DecodeFailed,
+                 "",
                  {1584, 9217}}),
     [](const auto& info) { return info.param.name; });
 
