@@ -21,6 +21,7 @@
 #include "fuzz/fuzz_limits.h"
 #include "picture/jpeg_image.h"
 #include "picture/reduction.h"
+#include "support/piece_device.h"
 
 namespace {
 
@@ -65,29 +66,6 @@ void checkReducedCopy(const QImage& full) {
         FUZZ_CHECK((reduced.pixel(p) & 0xffffff) == (full.pixel(sx, sy) & 0xffffff));
     }
 }
-
-// The bytes as a file gives them: in pieces of at most `piece` bytes a read.
-class PieceDevice : public QIODevice {
-public:
-    PieceDevice(const QByteArray& bytes, qint64 piece) : bytes_(bytes), piece_(piece) {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    qint64 size() const override { return bytes_.size(); }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        const qint64 n = std::min({maxSize, piece_, bytes_.size() - offset_});
-        std::memcpy(data, bytes_.constData() + offset_, static_cast<std::size_t>(n));
-        offset_ += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray bytes_;
-    qint64 piece_;
-    qint64 offset_ = 0;
-};
 
 // What a decode gave, without its picture, so that two decodes can be compared without holding
 // two pictures at once.
