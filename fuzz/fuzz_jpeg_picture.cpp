@@ -17,10 +17,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bitmap/jpeg_image.h"
+#include "bitmap/reduction.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_limits.h"
-#include "picture/jpeg_image.h"
-#include "picture/reduction.h"
 #include "support/piece_device.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "bitmap/lazy_picture_copy.h"
 #include "image/picture_surface.h"
-#include "picture/lazy_picture_copy.h"
 
 class ImageControl : public QWidget {
     Q_OBJECT

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPalette>
 
-#include "picture/line_raster.h"
+#include "bitmap/line_raster.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QRect>
 #include <functional>
 
+#include "bitmap/lazy_picture_copy.h"
+#include "bitmap/pixel_journal.h"
 #include "measurement/drawing_surface.h"
-#include "picture/lazy_picture_copy.h"
-#include "picture/pixel_journal.h"
 
 class PictureSurface : public DrawingSurface {
 public:

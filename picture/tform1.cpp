@@ -11,14 +11,14 @@
 #include <QMimeData>
 
 #include "ausgabe/tform3.h"
+#include "bitmap/bitmap_file.h"
+#include "bitmap/picture_file.h"
+#include "bitmap/reduction.h"
 #include "files/measurement_export.h"
 #include "image/tform2.h"
 #include "measurement/click_history.h"
 #include "measurement/measurement.h"
-#include "picture/bitmap_file.h"
 #include "picture/colour_box.h"
-#include "picture/picture_file.h"
-#include "picture/reduction.h"
 #include "platform/convert.h"
 #include "platform/locale_facts.h"
 #include "ui/busy_cursor.h"

@@ -5,7 +5,9 @@ Each file belongs to one library: a source to the library that compiles it, a he
 library that compiles its .cpp (or, for a header alone, to the one library of its folder). Then:
 - every #include "..." of a product file names a file of its own library or of a library it
   links, directly or through others (no arrow runs upward or sideways);
-- no product files include each other, directly or round a circle.
+- no product files include each other, directly or round a circle;
+- a folder is one layer: no library of another folder lies between two libraries of one folder
+  (one links the other through it).
 Exits 1 and says what is wrong otherwise.
 """
 import json
@@ -89,6 +91,18 @@ def main():
             elif owner[target] not in allowed:
                 problems.append(f"{f} ({lib}) includes {inc} ({owner[target]}), which {lib} "
                                 "does not link")
+
+    # A folder is one layer: the libraries it holds are not linked to each other through another
+    # folder's library.
+    folder_of = {name: t["dir"] for name, t in targets.items()}
+    for a in sorted(targets):
+        for b in sorted(targets):
+            if a == b or folder_of[a] != folder_of[b]:
+                continue
+            for x in sorted(targets[a]["links"]):
+                if folder_of[x] != folder_of[a] and b in reachable(targets, x):
+                    problems.append(f"{folder_of[a]}/ holds two layers: {a} links {b} through "
+                                    f"{x} of {folder_of[x]}/")
 
     # Circles of includes, found by depth-first search.
     state = {}

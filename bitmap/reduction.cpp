@@ -1,4 +1,4 @@
-#include "picture/reduction.h"
+#include "bitmap/reduction.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/lazy_picture_copy.h"
-#include "picture/line_raster.h"
+#include "bitmap/lazy_picture_copy.h"
+#include "bitmap/line_raster.h"
 #include "tests/support/noise_picture.h"
 #include "tests/support/printers.h"
 

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "picture/bitmap_file.h"
+#include "bitmap/bitmap_file.h"
 #include "platform/error.h"
 #include "tests/jpeg/bmp_probe.h"
 #include "tests/support/printers.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "picture/reduction.h"
+#include "bitmap/reduction.h"
 #include "tests/support/printers.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QImage>
 
+#include "bitmap/jpeg_image.h"
 #include "fuzz/fuzz_limits.h"
-#include "picture/jpeg_image.h"
 #include "tests/jpeg/libjpeg_probe.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/printers.h"

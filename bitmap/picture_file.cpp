@@ -1,4 +1,4 @@
-#include "picture/picture_file.h"
+#include "bitmap/picture_file.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "picture/jpeg_image.h"
+#include "bitmap/jpeg_image.h"
 
 #include <algorithm>
 
-#include "picture/reduction.h"
+#include "bitmap/reduction.h"
 #include "platform/system_memory.h"
 
 namespace {

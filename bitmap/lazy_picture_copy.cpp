@@ -1,4 +1,4 @@
-#include "picture/lazy_picture_copy.h"
+#include "bitmap/lazy_picture_copy.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
-#include "picture/pixel_journal.h"
+#include "bitmap/pixel_journal.h"
 
-#include "picture/line_raster.h"
+#include "bitmap/line_raster.h"
 
 namespace {
 

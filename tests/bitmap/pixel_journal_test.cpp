@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <string>
 
-#include "picture/line_raster.h"
-#include "picture/pixel_journal.h"
+#include "bitmap/line_raster.h"
+#include "bitmap/pixel_journal.h"
 #include "tests/support/noise_picture.h"
 #include "tests/support/printers.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "picture/jpeg_image.h"
+#include "bitmap/jpeg_image.h"
 #include "platform/system_memory.h"
 
 class QIODevice;

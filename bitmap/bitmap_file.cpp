@@ -1,4 +1,4 @@
-#include "picture/bitmap_file.h"
+#include "bitmap/bitmap_file.h"
 
 #include "platform/bmp_writer.h"
 #include "platform/error.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "picture/picture_file.h"
+#include "bitmap/picture_file.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/printers.h"
 

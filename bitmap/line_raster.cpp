@@ -1,4 +1,4 @@
-#include "picture/line_raster.h"
+#include "bitmap/line_raster.h"
 
 void setPixelColour(QImage& image, int x, int y, QRgb colour) {
     switch (image.format()) {

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "picture/line_raster.h"
+#include "bitmap/line_raster.h"
 #include "tests/support/printers.h"
 
 namespace {
