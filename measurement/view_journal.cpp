@@ -11,7 +11,8 @@ std::size_t textBytes(const QString& s) {
 }  // namespace
 
 void JournalingView::visibility(bool visible) {
-    ViewJournal::Change c{ViewJournal::Change::Kind::Readouts};
+    ViewJournal::Change c;
+    c.kind = ViewJournal::Change::Kind::Readouts;
     c.visibleBefore = view_.readoutsVisible();
     c.visibleAfter = visible;
     if (visible)
@@ -30,7 +31,8 @@ void JournalingView::hideReadouts() {
 }
 
 void JournalingView::change(Readout readout, const QString& text) {
-    ViewJournal::Change c{ViewJournal::Change::Kind::Readout};
+    ViewJournal::Change c;
+    c.kind = ViewJournal::Change::Kind::Readout;
     c.readout = readout;
     c.before = view_.readoutText(readout);
     c.after = text;
@@ -39,7 +41,8 @@ void JournalingView::change(Readout readout, const QString& text) {
 }
 
 void JournalingView::setTableRowCount(int rows) {
-    ViewJournal::Change c{ViewJournal::Change::Kind::RowCount};
+    ViewJournal::Change c;
+    c.kind = ViewJournal::Change::Kind::RowCount;
     c.row = view_.tableRowCount();
     c.rowsAfter = rows;
     for (int row = rows; row < c.row; ++row) {
@@ -51,7 +54,8 @@ void JournalingView::setTableRowCount(int rows) {
 }
 
 void JournalingView::setTableCell(int column, int row, const QString& text) {
-    ViewJournal::Change c{ViewJournal::Change::Kind::Cell};
+    ViewJournal::Change c;
+    c.kind = ViewJournal::Change::Kind::Cell;
     c.column = column;
     c.row = row;
     c.before = view_.tableCell(column, row);
@@ -62,7 +66,8 @@ void JournalingView::setTableCell(int column, int row, const QString& text) {
 
 void JournalingView::showModalMessage(const QString& text) {
     // Kept before it is shown: the message waits for the user, and the click may go on after.
-    ViewJournal::Change c{ViewJournal::Change::Kind::Message};
+    ViewJournal::Change c;
+    c.kind = ViewJournal::Change::Kind::Message;
     c.after = text;
     journal_.changes_.push_back(std::move(c));
     view_.showModalMessage(text);

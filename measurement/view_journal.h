@@ -24,7 +24,7 @@ public:
 private:
     friend class JournalingView;
     struct Change {
-        enum class Kind { Readouts, Readout, RowCount, Cell, Message } kind;
+        enum class Kind { Readouts, Readout, RowCount, Cell, Message } kind = Kind::Readouts;
         DataView::Readout readout = DataView::Readout::X;
         int column = 0;
         int row = 0;        // Cell: the row; RowCount: the row count before
