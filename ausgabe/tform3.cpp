@@ -10,18 +10,11 @@
 
 #include "ui/chooser.h"
 #include "ui/message_boxes.h"
+#include "ui/placed_label.h"
 
 TForm3* Form3 = nullptr;
 
 namespace {
-
-QLabel* label(QWidget* parent, const QString& text, int left, int top, bool visible) {
-    auto* l = new QLabel(text, parent);
-    l->move(left, top);
-    l->adjustSize();
-    l->setVisible(visible);
-    return l;
-}
 
 QWidget* filledPage(QWidget* content) {
     auto* page = new QWidget;
@@ -38,20 +31,20 @@ TForm3::TForm3() {
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(495, 770);
 
-    Label4 = label(this, QStringLiteral("Replicate No."), 13, 1, true);
+    Label4 = placedLabel(this, QStringLiteral("Replicate No."), 13, 1, true);
     Combo_replikate = new QComboBox(this);
     makeChooser(Combo_replikate);
     for (int i = 1; i <= 13; ++i)
         Combo_replikate->addItem(QStringLiteral("R%1").arg(i));
-    Combo_replikate->setEditText(QStringLiteral("R1"));
+    resetReplicateText();
     Combo_replikate->setGeometry(13, 17, 82, 24);
 
-    Label1 = label(this, QStringLiteral("Label1"), 140, 9, false);
-    Label2 = label(this, QStringLiteral("Label1"), 140, 25, false);
-    Label6 = label(this, QStringLiteral("Counts:"), 188, 9, false);
-    Label5 = label(this, QStringLiteral("Label3"), 237, 9, false);
-    Label7 = label(this, QStringLiteral("Length:"), 189, 25, false);
-    Label3 = label(this, QStringLiteral("Label3"), 237, 25, false);
+    Label1 = placedLabel(this, QStringLiteral("Label1"), 140, 9, false);
+    Label2 = placedLabel(this, QStringLiteral("Label1"), 140, 25, false);
+    Label6 = placedLabel(this, QStringLiteral("Counts:"), 188, 9, false);
+    Label5 = placedLabel(this, QStringLiteral("Label3"), 237, 9, false);
+    Label7 = placedLabel(this, QStringLiteral("Length:"), 189, 25, false);
+    Label3 = placedLabel(this, QStringLiteral("Label3"), 237, 25, false);
 
     StringGrid1 = new QTableWidget(4, 4);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -11,7 +11,6 @@
 #include "bench/bench_support.h"
 #include "files/recovery_file.h"
 #include "image/tform2.h"
-#include "measurement/click_history.h"
 #include "measurement/measurement.h"
 #include "picture/tform1.h"
 #include "support/program_session.h"
@@ -27,7 +26,7 @@ void longLine(benchmark::State& state, const ScanInput* input) {
         Form1->Scale();  // the full-size view
         ProgramSession::settle();
         Form1->Seriesmeasurment();
-        ClickHistory& history = theClickHistory();
+        const ClickHistory& history = theMeasurement().history();
         const QPoint from(2, 2);
         const QPoint to(input->width - 3, input->height - 3);
         if (theMeasurement().mklick != 1)

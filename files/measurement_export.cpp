@@ -25,3 +25,8 @@ void assembleMeasurementExport(MemoText& memo, const QString& dateText, const QS
                         intToStr(a.length) + separator + formatGeneral(a.size, decimalSeparator));
     }
 }
+
+void assembleMeasurementExport(MemoText& memo, const MeasurementFileContent& content) {
+    assembleMeasurementExport(memo, content.dateText, content.picturePath, content.records,
+                              content.decimalSeparator);
+}

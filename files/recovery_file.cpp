@@ -94,8 +94,7 @@ void RecoveryFile::write(const MeasurementFileContent& content) {
                 folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         MemoText text(content.encoding);
-        assembleMeasurementExport(text, content.dateText, content.picturePath, content.records,
-                                  content.decimalSeparator);
+        assembleMeasurementExport(text, content);
         text.saveToFile(path_);
         if (!created_) {
             created_ = true;

@@ -18,17 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "measurement/tanimal.h"
-#include "platform/text_codec.h"
-
-// What a measurement file is written from, taken on the user-interface thread.
-struct MeasurementFileContent {
-    QString dateText;
-    QString picturePath;
-    std::vector<tanimal> records;
-    QString decimalSeparator;
-    TextEncoding encoding = TextEncoding::Ansi;
-};
+#include "files/measurement_export.h"
 
 class RecoveryFile : public QObject {
 public:

@@ -15,26 +15,16 @@ QFont surfaceFont() {
     return font;
 }
 
-// What one click drew: taken off and put back on the pixels it was drawn on, as long as they still
-// show the same picture.
+// What one click drew: taken off and put back on the pixels it was drawn on. The measurement
+// starts a new history whenever another picture is shown, so these are always the same picture.
 class SurfaceChange : public DrawingChange {
 public:
     SurfaceChange(PixelJournal journal, LazyPictureCopy& pixels,
-                  std::function<void(const QRect&)> changed, std::shared_ptr<int> picture)
-        : journal_(std::move(journal)),
-          pixels_(pixels),
-          changed_(std::move(changed)),
-          picture_(std::move(picture)),
-          drawnOn_(*picture_) {}
+                  std::function<void(const QRect&)> changed)
+        : journal_(std::move(journal)), pixels_(pixels), changed_(std::move(changed)) {}
 
-    void takeOff() override {
-        if (*picture_ == drawnOn_)
-            repaint(journal_.takeOff(pixels_.drawable()));
-    }
-    void putBack() override {
-        if (*picture_ == drawnOn_)
-            repaint(journal_.putBack(pixels_.drawable()));
-    }
+    void takeOff() override { repaint(journal_.takeOff(pixels_.drawable())); }
+    void putBack() override { repaint(journal_.putBack(pixels_.drawable())); }
     std::size_t bytes() const override { return sizeof(*this) + journal_.bytes(); }
 
 private:
@@ -46,8 +36,6 @@ private:
     PixelJournal journal_;
     LazyPictureCopy& pixels_;
     std::function<void(const QRect&)> changed_;
-    std::shared_ptr<int> picture_;
-    int drawnOn_;
 };
 
 }  // namespace
@@ -55,7 +43,6 @@ private:
 void PictureSurface::reset() {
     penColor_ = Qt::black;
     pen_ = QPoint(0, 0);
-    ++*picture_;
     kept_.reset();
 }
 
@@ -68,7 +55,7 @@ std::unique_ptr<DrawingChange> PictureSurface::takeKept() {
         return nullptr;
     PixelJournal journal = std::move(*kept_);
     kept_.reset();
-    return std::make_unique<SurfaceChange>(std::move(journal), pixels_, changed_, picture_);
+    return std::make_unique<SurfaceChange>(std::move(journal), pixels_, changed_);
 }
 
 void PictureSurface::moveTo(int x, int y) {

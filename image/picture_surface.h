@@ -18,8 +18,7 @@ public:
     PictureSurface(LazyPictureCopy& pixels, std::function<void(const QRect&)> changed)
         : pixels_(pixels), changed_(std::move(changed)) {}
 
-    // A new surface, for a new picture: black pen at (0, 0). What was kept of the old picture can
-    // no longer be taken off or put back.
+    // A new surface, for a new picture: black pen at (0, 0), nothing kept.
     void reset();
 
     QColor penColor() const { return penColor_; }
@@ -39,6 +38,4 @@ private:
     QColor penColor_ = Qt::black;
     QPoint pen_;
     std::unique_ptr<PixelJournal> kept_;  // while keeping
-    // Counts the pictures drawn on, so that a change kept on one is never put onto another.
-    std::shared_ptr<int> picture_ = std::make_shared<int>(0);
 };

@@ -7,8 +7,7 @@
 
 TForm2* Form2 = nullptr;
 
-TForm2::TForm2(Measurement& measurement, ClickHistory& history)
-    : measurement_(measurement), history_(history) {
+TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
     setWindowTitle(QStringLiteral("Image"));
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(696, 480);
@@ -27,13 +26,13 @@ TForm2::TForm2(Measurement& measurement, ClickHistory& history)
 }
 
 void TForm2::showPicture(const QImage& image) {
-    history_.clear();
     Image1->setPicture(image);
+    measurement_.pictureShown();
 }
 
 void TForm2::Image1MouseDown(int X, int Y) {
     guarded([&] {
         if (dataView_)
-            history_.click(measurement_, X, Y, Image1->Canvas(), *dataView_);
+            measurement_.click(X, Y, Image1->Canvas(), *dataView_);
     });
 }

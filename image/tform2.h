@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include "image/image_control.h"
-#include "measurement/click_history.h"
 #include "measurement/measurement.h"
 
 class DataView;
@@ -16,13 +15,14 @@ class TForm2 : public QWidget {
     Q_OBJECT
 
 public:
-    TForm2(Measurement& measurement, ClickHistory& history);
+    explicit TForm2(Measurement& measurement);
 
     // The data window the measurement reports to; bound once both windows exist.
     void setDataView(DataView* view) { dataView_ = view; }
 
-    // Puts a copy of `image` on display with a new drawing surface (black pen), and starts a new
-    // click history. The image area follows the picture's size only while auto-size is on.
+    // Puts a copy of `image` on display with a new drawing surface (black pen); the measurement
+    // is told, as what was drawn before is not on it. The image area follows the picture's size
+    // only while auto-size is on.
     void showPicture(const QImage& image);
 
     void Image1MouseDown(int X, int Y);
@@ -32,7 +32,6 @@ public:
 
 private:
     Measurement& measurement_;
-    ClickHistory& history_;
     DataView* dataView_ = nullptr;
 };
 

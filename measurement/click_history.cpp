@@ -2,9 +2,14 @@
 
 #include <exception>
 
+#include "measurement/measurement.h"
+
 void ClickHistory::click(Measurement& measurement, int X, int Y, DrawingSurface& surface,
                          DataView& view) {
-    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
+    while (steps_.size() > done_) {
+        bytes_ -= steps_.back().bytes;
+        steps_.pop_back();
+    }
     Step step;
     step.before = measurement.beforeClick();
     JournalingView journaling(view, step.view);
@@ -17,9 +22,11 @@ void ClickHistory::click(Measurement& measurement, int X, int Y, DrawingSurface&
     }
     step.after = measurement.afterClick(step.before);
     step.drawing = surface.takeKept();
+    step.bytes = weigh(step);
+    bytes_ += step.bytes;
     steps_.push_back(std::move(step));
     done_ = steps_.size();
-    changed();
+    keepWithinBudget();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -32,36 +39,41 @@ void ClickHistory::undo(Measurement& measurement, DataView& view) {
         step.drawing->takeOff();
     measurement.takeClickBack(step.before, step.after);
     step.view.takeBack(view);
-    changed();
 }
 
-void ClickHistory::redo(Measurement& measurement, DataView& view) {
+void ClickHistory::redo(Measurement& measurement, DataView& view,
+                        const std::function<void()>& done) {
     if (!canRedo())
         return;
     const Step& step = steps_[done_++];
     if (step.drawing)
         step.drawing->putBack();
     measurement.doClickAgain(step.before, step.after);
-    changed();
+    if (done)
+        done();
     // Last: a message waits for the user, and everything else is already as after the click.
     step.view.doAgain(view);
 }
 
-void ClickHistory::clear() {
+bool ClickHistory::clear() {
     if (steps_.empty())
-        return;
+        return false;
     steps_.clear();
     done_ = 0;
-    changed();
+    bytes_ = 0;
+    return true;
 }
 
-std::size_t ClickHistory::stepBytes(std::size_t i) const {
-    const Step& s = steps_.at(i);
+std::size_t ClickHistory::weigh(const Step& s) {
     return sizeof(Step) + s.before.bytes() + s.after.bytes() + s.view.bytes() +
            (s.drawing ? s.drawing->bytes() : 0);
 }
 
-void ClickHistory::changed() {
-    for (const auto& listener : listeners_)
-        listener();
+void ClickHistory::keepWithinBudget() {
+    while (bytes_ > budgetBytes_ && !steps_.empty()) {
+        bytes_ -= steps_.front().bytes;
+        steps_.pop_front();
+        if (done_ > 0)
+            --done_;
+    }
 }

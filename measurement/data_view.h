@@ -23,6 +23,9 @@ public:
 
     virtual QString replicateText() const = 0;
     virtual void setReplicateText(const QString& text) = 0;
+    // The replicate chooser back at the first label, as a new series or count begins.
+    void resetReplicateText() { setReplicateText(firstReplicateLabel()); }
+    static QString firstReplicateLabel() { return QStringLiteral("R1"); }
 
     // Row 0 is the fixed header row; rows from 1 hold records. A smaller row count drops the
     // rows beyond it with their texts.

@@ -1,6 +1,8 @@
 #include "measurement/measurement.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "measurement/arithmetic.h"
 #include "measurement/data_view.h"
@@ -9,22 +11,24 @@
 
 namespace {
 
-// Calls f with the same field of each object, for every field a click can set. The one list of
-// them: a field missing here would not be taken back with its click.
-template <typename F, typename... T>
-void forEachClickField(F&& f, T&... objects) {
-    f(objects.mklick...);
-    f(objects.number...);
-    f(objects.mousex...);
-    f(objects.mousey...);
-    f(objects.mousex_old...);
-    f(objects.mousey_old...);
-    f(objects.anzahl_klicks...);
-    f(objects.new_...);
-    f(objects.laenge...);
-    f(objects.standard...);
-    f(objects.std...);
-    f(objects.getstand...);
+// Calls f(i) for every index of the click fields.
+template <typename F, std::size_t... I>
+void forEachFieldIndex(F&& f, std::index_sequence<I...>) {
+    (f(std::integral_constant<std::size_t, I>{}), ...);
+}
+constexpr auto kClickFieldIndices =
+    std::make_index_sequence<std::tuple_size_v<decltype(ClickFields{}.fields())>>{};
+
+// Runs `work` and emits `changed` afterwards, also when `work` fails half way.
+template <typename Work>
+void thenChanged(Measurement& m, Work&& work) {
+    try {
+        work();
+    } catch (...) {
+        Q_EMIT m.changed();
+        throw;
+    }
+    Q_EMIT m.changed();
 }
 
 }  // namespace
@@ -49,7 +53,7 @@ ClickMoment Measurement::afterClick(const ClickMoment& before) const {
 
 ClickMoment Measurement::moment(std::size_t firstRecord) const {
     ClickMoment m;
-    forEachClickField([](auto& to, const auto& from) { to = from; }, m, *this);
+    m.fields = static_cast<const ClickFields&>(*this);
     m.firstRecord = firstRecord;
     if (firstRecord < animals.size())
         m.records.assign(animals.begin() + static_cast<std::ptrdiff_t>(firstRecord), animals.end());
@@ -57,12 +61,15 @@ ClickMoment Measurement::moment(std::size_t firstRecord) const {
 }
 
 void Measurement::apply(const ClickMoment& from, const ClickMoment& to) {
-    forEachClickField(
-        [](auto& field, const auto& was, const auto& becomes) {
-            if (!(was == becomes))
-                field = becomes;
+    auto now = fields();
+    const auto was = from.fields.fields();
+    const auto becomes = to.fields.fields();
+    forEachFieldIndex(
+        [&](auto i) {
+            if (!(std::get<i>(was) == std::get<i>(becomes)))
+                std::get<i>(now) = std::get<i>(becomes);
         },
-        *this, from, to);
+        kClickFieldIndices);
     animals.resize(to.firstRecord);
     animals.insert(animals.end(), to.records.begin(), to.records.end());
 }
@@ -162,7 +169,53 @@ void Measurement::checkCalibration(DataView& view) {
     startmeasurement();
 }
 
+void Measurement::click(int X, int Y, DrawingSurface& surface, DataView& view) {
+    thenChanged(*this, [&] { history_.click(*this, X, Y, surface, view); });
+}
+
+void Measurement::undoClick(DataView& view) {
+    if (!canUndo())
+        return;
+    thenChanged(*this, [&] { history_.undo(*this, view); });
+}
+
+void Measurement::redoClick(DataView& view) {
+    if (!canRedo())
+        return;
+    history_.redo(*this, view, [this] { Q_EMIT changed(); });
+}
+
+void Measurement::pictureLoaded() {
+    new_ = true;
+    mklick = 1;
+    // The flags just set belong to no click: what came before is not taken back past them.
+    newHistory();
+    Q_EMIT changed();
+}
+
+void Measurement::pictureShown() {
+    newHistory();
+    Q_EMIT changed();
+}
+
+void Measurement::pictureStamped() {
+    newHistory();
+    Q_EMIT changed();
+}
+
+void Measurement::putCalibrationInForce(std::int32_t pixelsPerMm) {
+    standard.length = pixelsPerMm;
+    std = true;
+    Q_EMIT changed();
+}
+
+void Measurement::switchCalibrationOff() {
+    std = false;
+    Q_EMIT changed();
+}
+
 void Measurement::switchMode(Mode mode) {
+    newHistory();
     startmeasurement();
     messserie = mode == Mode::Series || mode == Mode::Standard;
     counting = mode == Mode::Counting;
@@ -171,26 +224,32 @@ void Measurement::switchMode(Mode mode) {
 
 void Measurement::singleMeasurement(bool load, const std::function<void()>& showFullSizePicture,
                                     DataView& view) {
-    switchMode(Mode::Single);
-    if (load && showFullSizePicture)
-        showFullSizePicture();
-    view.setCountReadout(intToStr(anzahl_klicks));
-    view.setLengthReadout(intToStr(laenge));
+    thenChanged(*this, [&] {
+        switchMode(Mode::Single);
+        if (load && showFullSizePicture)
+            showFullSizePicture();
+        view.setCountReadout(intToStr(anzahl_klicks));
+        view.setLengthReadout(intToStr(laenge));
+    });
 }
 
 void Measurement::seriesMeasurement(DataView& view) {
-    view.setReplicateText(QStringLiteral("R1"));
-    switchMode(Mode::Series);
-    view.setCountReadout(intToStr(anzahl_klicks));
-    view.setLengthReadout(intToStr(laenge));
+    thenChanged(*this, [&] {
+        view.resetReplicateText();
+        switchMode(Mode::Series);
+        view.setCountReadout(intToStr(anzahl_klicks));
+        view.setLengthReadout(intToStr(laenge));
+    });
 }
 
 void Measurement::standardMeasurement() {
-    switchMode(Mode::Standard);
+    thenChanged(*this, [&] { switchMode(Mode::Standard); });
 }
 
 void Measurement::countingMeasurement(DataView& view) {
-    view.setReplicateText(QStringLiteral("R1"));
-    switchMode(Mode::Counting);
-    view.setCountReadout(intToStr(anzahl_klicks));
+    thenChanged(*this, [&] {
+        view.resetReplicateText();
+        switchMode(Mode::Counting);
+        view.setCountReadout(intToStr(anzahl_klicks));
+    });
 }

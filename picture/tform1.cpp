@@ -16,7 +16,6 @@
 #include "bitmap/reduction.h"
 #include "files/measurement_export.h"
 #include "image/tform2.h"
-#include "measurement/click_history.h"
 #include "measurement/measurement.h"
 #include "picture/colour_box.h"
 #include "platform/convert.h"
@@ -25,6 +24,7 @@
 #include "ui/chooser.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
+#include "ui/placed_label.h"
 
 TForm1* Form1 = nullptr;
 
@@ -32,13 +32,6 @@ namespace {
 
 const QString kLoadFailed = QStringLiteral("unable to load file!");
 const QString kScannerFile = QStringLiteral("scanner.txt");
-
-QLabel* label(QWidget* parent, const QString& text, int left, int top) {
-    auto* l = new QLabel(text, parent);
-    l->move(left, top);
-    l->adjustSize();
-    return l;
-}
 
 // The clipboard's picture as the program keeps it: a private copy of the same size, in the
 // 24-bit layout when it has one and in 32 bits otherwise.
@@ -53,13 +46,12 @@ QImage privateCopy(const QImage& image) {
 
 }  // namespace
 
-TForm1::TForm1(Measurement& measurement, ClickHistory& history)
-    : measurement_(measurement), history_(history) {
+TForm1::TForm1(Measurement& measurement) : measurement_(measurement) {
     setWindowTitle(programTitle());
     setCursor(Qt::CrossCursor);
     createControls();
     createMenus();
-    history_.onChange([this] { updateEditCommands(); });
+    connect(&measurement_, &Measurement::changed, this, &TForm1::updateEditCommands);
     updateEditCommands();
     resize(751, 63 + menuBar()->sizeHint().height());
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &TForm1::focusChanged);
@@ -77,16 +69,16 @@ void TForm1::createControls() {
     client->setMinimumSize(751, 63);
     setCentralWidget(client);
 
-    Label2 = label(client, QStringLiteral("Cursor colour"), 25, 9);
+    Label2 = placedLabel(client, QStringLiteral("Cursor colour"), 25, 9);
     ColorBox1 = new ColourBox(client);
     ColorBox1->setGeometry(25, 26, 179, 22);
     ColorBox1->selectName(QStringLiteral("clNavy"));
 
-    Label4 = label(client, QStringLiteral("Cursor size"), 225, 9);
+    Label4 = placedLabel(client, QStringLiteral("Cursor size"), 225, 9);
     Edit1 = new QLineEdit(QStringLiteral("10"), client);
     Edit1->setGeometry(225, 25, 89, 24);
 
-    Label1 = label(client, QStringLiteral("Refernce"), 343, 9);
+    Label1 = placedLabel(client, QStringLiteral("Refernce"), 343, 9);
     Combo_scanner = new QComboBox(client);
     makeChooser(Combo_scanner);
     Combo_scanner->setGeometry(343, 25, 211, 24);
@@ -155,8 +147,8 @@ void TForm1::createMenus() {
 }
 
 void TForm1::updateEditCommands() {
-    UndoClick->setEnabled(history_.canUndo());
-    RedoClick->setEnabled(history_.canRedo());
+    UndoClick->setEnabled(measurement_.canUndo());
+    RedoClick->setEnabled(measurement_.canRedo());
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -269,11 +261,9 @@ void TForm1::loadPicturePath(const QString& path) {
         const BusyCursor busy;
         OpenDialog1.FileName = path;
         Form2->setWindowTitle(path);
-        Form3->setReplicateText(QStringLiteral("R1"));
+        Form3->resetReplicateText();
         loadPictureFile(path);
         measurement_.pictureLoaded();
-        // The flags just set belong to no click: what came before is not taken back past them.
-        history_.clear();
     });
 }
 
@@ -338,8 +328,7 @@ void TForm1::Scale() {
 
 void TForm1::Savepicture() {
     guarded([&] {
-        // The stamp is no click: what came before it is not taken back through it.
-        history_.clear();
+        measurement_.pictureStamped();
         Form2->Image1->Canvas().textOut(5, 5, intToStr(measurement_.anzahl_klicks));
         if (!SaveDialog1.Execute(this))
             return;
@@ -352,8 +341,7 @@ void TForm1::SaveMeasurement1Click() {
     guarded([&] {
         {
             const BusyCursor busy;
-            assembleMeasurementExport(Form3->memo(), dateToStr(QDate::currentDate()),
-                                      OpenDialog1.FileName, measurement_.animals);
+            assembleMeasurementExport(Form3->memo(), measurementFile());
             Form3->memoChanged();
         }
         if (!SaveDialog1.Execute(this))
@@ -363,45 +351,40 @@ void TForm1::SaveMeasurement1Click() {
     });
 }
 
+MeasurementFileContent TForm1::measurementFile() const {
+    return {dateToStr(QDate::currentDate()), OpenDialog1.FileName, measurement_.animals,
+            currentLocaleFacts().decimalSeparator, Form3->memo().encoding()};
+}
+
 void TForm1::showFullSizePicture() {
     Form2->showPicture(Bitmap);
 }
 
 void TForm1::SingleMeasurement1Click() {
     guarded([&] {
-        history_.clear();
         measurement_.singleMeasurement(
             load, [this] { showFullSizePicture(); }, *Form3);
     });
 }
 
 void TForm1::Seriesmeasurment() {
-    guarded([&] {
-        history_.clear();
-        measurement_.seriesMeasurement(*Form3);
-    });
+    guarded([&] { measurement_.seriesMeasurement(*Form3); });
 }
 
 void TForm1::Standard1Click() {
-    guarded([&] {
-        history_.clear();
-        measurement_.standardMeasurement();
-    });
+    guarded([&] { measurement_.standardMeasurement(); });
 }
 
 void TForm1::Counting1Click() {
-    guarded([&] {
-        history_.clear();
-        measurement_.countingMeasurement(*Form3);
-    });
+    guarded([&] { measurement_.countingMeasurement(*Form3); });
 }
 
 void TForm1::undoClick() {
-    guarded([&] { history_.undo(measurement_, *Form3); });
+    guarded([&] { measurement_.undoClick(*Form3); });
 }
 
 void TForm1::redoClick() {
-    guarded([&] { history_.redo(measurement_, *Form3); });
+    guarded([&] { measurement_.redoClick(*Form3); });
 }
 
 namespace {

@@ -9,10 +9,10 @@
 #include <QMainWindow>
 #include <vector>
 
+#include "files/measurement_export.h"
 #include "files/scanner_presets.h"
 #include "ui/file_dialogs.h"
 
-class ClickHistory;
 class ColourBox;
 class Measurement;
 class QAction;
@@ -25,7 +25,7 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    TForm1(Measurement& measurement, ClickHistory& history);
+    explicit TForm1(Measurement& measurement);
     ~TForm1() override;
 
     // Start-up, run when the main window is first shown: arranges the three windows, takes the
@@ -60,6 +60,10 @@ public:
     // "Window": shows, raises and activates the image or the data window, also after it was closed.
     void showImageWindow();
     void showDataWindow();
+
+    // What "Save Measurement" writes now: today's date, the path last chosen in the open dialog,
+    // the records, the locale's decimal separator and the encoding of the text pane.
+    MeasurementFileContent measurementFile() const;
 
     // Makes bitmap_klein the reduced copy of Bitmap.
     void shrunk_bitmap();
@@ -119,7 +123,6 @@ private:
     void showNewPicture();
 
     Measurement& measurement_;
-    ClickHistory& history_;
     bool shown_ = false;
     QMetaObject::Connection focusWatch_;
 };

@@ -187,3 +187,18 @@ TEST_F(Startup, ClosingTheImageOrDataWindowOnlyHidesIt) {
 }
 
 }  // namespace
+
+// A window that goes first, as in any order of teardown, is told nothing more: what the
+// measurement does next reaches only listeners that still exist.
+TEST_F(Startup, AWindowGoneFirstHearsNothingMoreFromTheMeasurement) {
+    loadPicture(writeFile(QStringLiteral("scan.jpg"), gradientJpeg(200, 100)));
+    Form1->Seriesmeasurment();
+    series({20});
+    delete Form1;
+    Form1 = nullptr;
+    Form2->Image1MouseDown(5, 50);
+    Form2->Image1MouseDown(35, 50);
+    settle();
+    EXPECT_EQ(theMeasurement().number, 2);
+    EXPECT_EQ(Form3->tableCell(2, 2), QStringLiteral("30"));
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QObject>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,7 +69,6 @@ protected:
     Measurement m;
     RecordingSurface surface;
     RecordingView view;
-    ClickHistory history;
 };
 
 // N clicks, then every one taken back, then every one done again: after each step the
@@ -77,31 +78,31 @@ TEST_P(UndoRedo, EveryStepBackAndForthIsAMomentThatWas) {
     s.setUp(m, view);
     std::vector<Moment> moments{now()};
     for (const auto& [x, y] : s.clicks) {
-        history.click(m, x, y, surface, view);
+        m.click(x, y, surface, view);
         moments.push_back(now());
     }
     ASSERT_EQ(static_cast<int>(view.messages.size()), s.messages);
     const std::size_t n = s.clicks.size();
-    EXPECT_FALSE(history.canRedo());
-    history.redo(m, view);  // nothing to do again at the end
+    EXPECT_FALSE(m.canRedo());
+    m.redoClick(view);  // nothing to do again at the end
     expectAt(moments[n], "redo at the end");
 
     for (std::size_t k = n; k > 0; --k) {
-        ASSERT_TRUE(history.canUndo());
-        history.undo(m, view);
+        ASSERT_TRUE(m.canUndo());
+        m.undoClick(view);
         expectAt(moments[k - 1], "after undoing click " + std::to_string(k));
     }
-    EXPECT_FALSE(history.canUndo());
-    history.undo(m, view);  // nothing to take back at the start
+    EXPECT_FALSE(m.canUndo());
+    m.undoClick(view);  // nothing to take back at the start
     expectAt(moments[0], "undo at the start");
     EXPECT_EQ(static_cast<int>(view.messages.size()), s.messages) << "undo shows no message";
 
     for (std::size_t k = 1; k <= n; ++k) {
-        ASSERT_TRUE(history.canRedo());
-        history.redo(m, view);
+        ASSERT_TRUE(m.canRedo());
+        m.redoClick(view);
         expectAt(moments[k], "after redoing click " + std::to_string(k));
     }
-    EXPECT_FALSE(history.canRedo());
+    EXPECT_FALSE(m.canRedo());
     // A calibration done again announces itself again.
     EXPECT_EQ(static_cast<int>(view.messages.size()), 2 * s.messages);
 }
@@ -165,25 +166,24 @@ protected:
         m.pictureLoaded();
         m.seriesMeasurement(view);
     }
-    void click(int x, int y) { history.click(m, x, y, surface, view); }
+    void click(int x, int y) { m.click(x, y, surface, view); }
 
     Measurement m;
     RecordingSurface surface;
     RecordingView view;
-    ClickHistory history;
 };
 
 TEST_F(History, ANewClickClearsWhatCouldBeDoneAgain) {
     click(0, 0);
     click(30, 40);
-    history.undo(m, view);
-    ASSERT_TRUE(history.canRedo());
+    m.undoClick(view);
+    ASSERT_TRUE(m.canRedo());
     click(0, 7);  // the right end instead
-    EXPECT_FALSE(history.canRedo());
+    EXPECT_FALSE(m.canRedo());
     ASSERT_EQ(m.number, 1);
     EXPECT_EQ(m.animals[0].length, 7);
     EXPECT_EQ(view.row(1), "1|R1|7|0");
-    EXPECT_EQ(history.steps(), 2u);
+    EXPECT_EQ(m.history().steps(), 2u);
 }
 
 // Settings and a calibration chosen after a click belong to no click: taking it back keeps them.
@@ -192,12 +192,12 @@ TEST_F(History, TakingBackAClickKeepsWhatWasSetSince) {
     click(0, 48);
     m.setCursorSize(25);
     m.putCalibrationInForce(24);
-    history.undo(m, view);
+    m.undoClick(view);
     EXPECT_EQ(m.size, 25);
     EXPECT_TRUE(m.std);
     EXPECT_EQ(m.standard.length, 24);
     EXPECT_EQ(m.number, 0);
-    history.redo(m, view);
+    m.redoClick(view);
     EXPECT_EQ(m.number, 1);
     EXPECT_EQ(m.animals[0].size, 0);  // done again as it was done: without millimetres
 }
@@ -213,14 +213,14 @@ TEST_F(History, TakingBackTheCalibratingClickRestoresTheReferenceMeasurement) {
     ASSERT_EQ(view.messages, std::vector<QString>{"1 mm equals 11 pixels"});
     ASSERT_FALSE(m.getstand);
     m.putCalibrationInForce(30);
-    history.undo(m, view);
+    m.undoClick(view);
     EXPECT_TRUE(m.getstand);
     EXPECT_TRUE(m.std);
     EXPECT_EQ(m.standard.length, 4);
     EXPECT_EQ(m.number, 2);
     ASSERT_EQ(m.animals.size(), 2u);
     EXPECT_EQ(m.animals[1].length, 11);
-    history.redo(m, view);
+    m.redoClick(view);
     EXPECT_EQ(m.standard.length, 11);
     EXPECT_FALSE(m.getstand);
     EXPECT_EQ(view.messages.size(), 2u);
@@ -234,28 +234,163 @@ TEST_F(History, AFailedClickIsKeptWithWhatItChanged) {
     const RecordingView::Shown shown = view.now();
     EXPECT_THROW(click(10, 30), Error);
     ASSERT_EQ(m.number, 1);
-    ASSERT_TRUE(history.canUndo());
-    history.undo(m, view);
+    ASSERT_TRUE(m.canUndo());
+    m.undoClick(view);
     EXPECT_TRUE(m == before) << describe(m);
     EXPECT_TRUE(view.now() == shown);
-    history.redo(m, view);
+    m.redoClick(view);
     EXPECT_EQ(m.number, 1);
     EXPECT_EQ(m.animals[0].length, 20);
 }
 
-TEST_F(History, ClearingStartsAnEmptyHistoryAndTellsSo) {
+// Every click, undo and redo tells the listeners; one that is gone is not called.
+TEST_F(History, ListenersAreToldOfEveryChangeUntilTheyAreGone) {
     int told = 0;
-    history.onChange([&] { ++told; });
+    auto listener = std::make_unique<QObject>();
+    QObject::connect(&m, &Measurement::changed, listener.get(), [&] { ++told; });
     click(0, 0);
     EXPECT_EQ(told, 1);
-    history.undo(m, view);
+    m.undoClick(view);
     EXPECT_EQ(told, 2);
-    history.clear();
+    m.redoClick(view);
     EXPECT_EQ(told, 3);
+    m.redoClick(view);  // nothing to do again: nothing changed
+    EXPECT_EQ(told, 3);
+    listener.reset();
+    click(0, 9);
+    EXPECT_EQ(told, 3);
+}
+
+// What happened decides whether a new history begins: each of these leaves nothing to take back
+// or do again, and says so.
+struct NewHistoryCase {
+    const char* name;
+    std::function<void(Measurement&, RecordingView&)> happen;
+};
+
+class NewHistory : public ::testing::TestWithParam<NewHistoryCase> {};
+
+TEST_P(NewHistory, LeavesNothingToUndoOrRedo) {
+    Measurement m;
+    RecordingSurface surface;
+    RecordingView view;
+    m.pictureLoaded();
+    m.seriesMeasurement(view);
+    for (int x : {0, 10, 20})
+        m.click(x, 5, surface, view);
+    m.undoClick(view);
+    ASSERT_TRUE(m.canUndo());
+    ASSERT_TRUE(m.canRedo());
+    int told = 0;
+    QObject listener;
+    QObject::connect(&m, &Measurement::changed, &listener, [&] { ++told; });
+    GetParam().happen(m, view);
+    EXPECT_FALSE(m.canUndo());
+    EXPECT_FALSE(m.canRedo());
+    EXPECT_EQ(m.history().steps(), 0u);
+    EXPECT_GE(told, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, NewHistory,
+    ::testing::Values(
+        NewHistoryCase{"PictureChosen", [](Measurement& m, RecordingView&) { m.pictureLoaded(); }},
+        NewHistoryCase{"PictureShown", [](Measurement& m, RecordingView&) { m.pictureShown(); }},
+        NewHistoryCase{"PictureStamped",
+                       [](Measurement& m, RecordingView&) { m.pictureStamped(); }},
+        NewHistoryCase{"Single", [](Measurement& m,
+                                    RecordingView& v) { m.singleMeasurement(false, nullptr, v); }},
+        NewHistoryCase{"Series", [](Measurement& m, RecordingView& v) { m.seriesMeasurement(v); }},
+        NewHistoryCase{"Standard", [](Measurement& m, RecordingView&) { m.standardMeasurement(); }},
+        NewHistoryCase{"Counting",
+                       [](Measurement& m, RecordingView& v) { m.countingMeasurement(v); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A calibration chosen or the cursor size changed is no new history.
+TEST_F(History, SettingsLeaveTheHistoryAlone) {
+    click(0, 0);
+    click(0, 9);
+    m.setCursorSize(4);
+    m.putCalibrationInForce(12);
+    m.switchCalibrationOff();
+    m.beginNewLine();
+    EXPECT_EQ(m.history().steps(), 2u);
+    EXPECT_TRUE(m.canUndo());
+}
+
+// A drawing change of a given size, for weighing the history.
+class HeavyChange : public DrawingChange {
+public:
+    explicit HeavyChange(std::size_t bytes) : bytes_(bytes) {}
+    void takeOff() override {}
+    void putBack() override {}
+    std::size_t bytes() const override { return bytes_; }
+
+private:
+    std::size_t bytes_;
+};
+
+class HeavySurface : public RecordingSurface {
+public:
+    explicit HeavySurface(std::size_t bytes) : bytes_(bytes) {}
+    std::unique_ptr<DrawingChange> takeKept() override {
+        return std::make_unique<HeavyChange>(bytes_);
+    }
+
+private:
+    std::size_t bytes_;
+};
+
+// The history holds at most 256 MiB: past it the oldest clicks go first, and undo ends where
+// the kept ones end.
+TEST(HistoryBudget, TheOldestStepsGoOnceTheyHoldMoreThan256MiB) {
+    constexpr std::size_t MiB = std::size_t(1) << 20;
+    Measurement m;
+    ASSERT_EQ(m.history().budgetBytes(), 256 * MiB);
+    HeavySurface surface(60 * MiB);
+    RecordingView view;
+    m.pictureLoaded();
+    m.seriesMeasurement(view);
+    for (int i = 0; i < 4; ++i)
+        m.click(i, 0, surface, view);
+    EXPECT_EQ(m.history().steps(), 4u) << "4 x 60 MiB fit";
+    m.click(4, 0, surface, view);
+    m.click(5, 0, surface, view);
+    EXPECT_EQ(m.history().steps(), 4u) << "the two oldest went";
+    EXPECT_LE(m.history().bytes(), 256 * MiB);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(m.canUndo());
+        m.undoClick(view);
+    }
+    EXPECT_FALSE(m.canUndo()) << "undo ends where the kept steps end";
+    EXPECT_EQ(m.anzahl_klicks, 2) << "the two dropped clicks stay done";
+    for (int i = 0; i < 4; ++i)
+        m.redoClick(view);
+    EXPECT_EQ(m.anzahl_klicks, 6);
+}
+
+// Steps taken back are weighed until a new click drops them; a step heavier than the whole
+// budget is not kept at all.
+TEST(HistoryBudget, StepsTakenBackCountUntilANewClickDropsThem) {
+    constexpr std::size_t MiB = std::size_t(1) << 20;
+    ClickHistory history(5 * MiB / 2);
+    Measurement m;
+    HeavySurface surface(MiB);
+    RecordingView view;
+    m.seriesMeasurement(view);
+    history.click(m, 1, 1, surface, view);
+    history.click(m, 2, 2, surface, view);
+    const std::size_t two = history.bytes();
+    history.undo(m, view);
+    EXPECT_EQ(history.bytes(), two) << "a step taken back still holds its memory";
+    history.click(m, 3, 3, surface, view);
+    EXPECT_EQ(history.steps(), 2u) << "the step taken back went, the first stayed";
+    EXPECT_TRUE(history.canUndo());
+
+    HeavySurface huge(3 * MiB);
+    history.click(m, 4, 4, huge, view);
+    EXPECT_EQ(history.steps(), 0u);
     EXPECT_FALSE(history.canUndo());
-    EXPECT_FALSE(history.canRedo());
-    history.clear();  // nothing changes, nobody is told
-    EXPECT_EQ(told, 3);
 }
 
 // Undo's memory is what the click changed: a click in a long series holds the same as the first.
@@ -263,8 +398,8 @@ TEST_F(History, AStepHoldsWhatItsClickChangedNotTheWholeMeasurement) {
     for (int i = 0; i < 2000; ++i)
         click(i % 500, i % 2 == 0 ? 10 : 60);
     ASSERT_EQ(m.number, 1000);
-    const std::size_t early = history.stepBytes(1);
-    const std::size_t late = history.stepBytes(1999);
+    const std::size_t early = m.history().stepBytes(1);
+    const std::size_t late = m.history().stepBytes(1999);
     EXPECT_LT(late, early + 256);
     EXPECT_LT(late, 4096u);
 }

@@ -1,0 +1,82 @@
+#pragma once
+// The fields of the current measurement, as plain values: those a click sets (and a click taken
+// back restores), the rest of the state, and one moment of the first kind with the records a click
+// can change. Field names are the program's own; `new_` stands for the flag "new" (a C++ keyword).
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include "measurement/tanimal.h"
+
+// Every field a click can set, a calibration's among them. Undo restores these and nothing else,
+// so a field a click sets belongs here and in fields(); the check below the struct fails to
+// compile when the two lists disagree.
+struct ClickFields {
+    std::int32_t mklick = 0;  // series phase, 0 or 1 between clicks
+    std::int32_t number = 0;  // records completed in the current measurement
+    std::int32_t mousex = 0;
+    std::int32_t mousey = 0;
+    std::int32_t mousex_old = 0;  // previous click of the measurement, (0, 0) after a start
+    std::int32_t mousey_old = 0;
+    std::int32_t anzahl_klicks = 0;  // clicks since the start of the measurement
+    bool new_ = false;               // the next click begins a new line
+    std::int32_t laenge = 0;         // running length in pixels
+    tanimal standard;                // calibration: `length` pixels make one millimetre
+    bool std = false;                // a calibration is in force
+    bool getstand = false;           // a calibration by reference measurements is under way
+
+private:
+    template <typename Self>
+    static auto tieFields(Self& s) {
+        return std::tie(s.mklick, s.number, s.mousex, s.mousey, s.mousex_old, s.mousey_old,
+                        s.anzahl_klicks, s.new_, s.laenge, s.standard, s.std, s.getstand);
+    }
+
+public:
+    auto fields() { return tieFields(*this); }
+    auto fields() const { return tieFields(*this); }
+
+    friend bool operator==(const ClickFields&, const ClickFields&) = default;
+
+};
+
+namespace click_fields_check {
+// Converts to anything: counts how many initialisers an aggregate takes, one per field.
+struct AnyField {
+    template <typename T>
+    operator T() const;
+};
+template <typename T, typename... Given>
+consteval std::size_t fieldCount() {
+    if constexpr (requires { T{Given{}..., AnyField{}}; })
+        return fieldCount<T, Given..., AnyField>();
+    else
+        return sizeof...(Given);
+}
+static_assert(std::tuple_size_v<decltype(ClickFields{}.fields())> == fieldCount<ClickFields>(),
+              "ClickFields::fields() must list every field of ClickFields");
+}  // namespace click_fields_check
+
+struct MeasurementState : ClickFields {
+    bool messserie = false;        // series mode
+    bool counting = false;         // counting mode
+    std::int32_t size = 0;         // arm length of the cross-hair
+    std::vector<tanimal> animals;  // records of the current measurement
+    QString replikate;             // kept for the record layout; nothing uses it
+
+    friend bool operator==(const MeasurementState&, const MeasurementState&) = default;
+};
+
+// What a click can change, as it was at one moment: the click fields and the records from the
+// first one the click can change on.
+struct ClickMoment {
+    ClickFields fields;
+    std::size_t firstRecord = 0;   // the records before it are the same at every moment of a click
+    std::vector<tanimal> records;  // animals[firstRecord..]
+
+    // Memory held for it.
+    std::size_t bytes() const;
+};
