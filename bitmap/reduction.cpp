@@ -21,7 +21,7 @@ std::vector<int> sourceIndices(int count, int sourceCount) {
 
 }  // namespace
 
-QSize reducedSize(int width, int height) {
+double reductionFactor(int width, int height) {
     // The factor passes through a double on purpose: rounding it there is what makes the limiting
     // side one pixel short in some cases, and those are the sizes that must come out.
     double f = 0;
@@ -31,6 +31,11 @@ QSize reducedSize(int width, int height) {
     if (width > kFrameWidth && static_cast<long double>(width) / kFrameWidth > f) {
         f = static_cast<double>(static_cast<long double>(width) / kFrameWidth);
     }
+    return f > 1 ? f : 1;
+}
+
+QSize reducedSize(int width, int height) {
+    const double f = reductionFactor(width, height);
     if (f > 1) {
         const long double factor = f;
         const auto reducedHeight =

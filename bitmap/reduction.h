@@ -10,6 +10,10 @@
 // short of its limit (3000 x 2000 gives 974 x 649). Pictures that fit come back unchanged.
 QSize reducedSize(int width, int height);
 
+// The factor by which that copy is reduced, as a double: full-size pixels per reduced pixel; 1 for
+// a picture that fits.
+double reductionFactor(int width, int height);
+
 // `source` stretched into a new QImage::Format_RGB32 image of `size`, each pixel taken from one
 // source pixel (whole rows and columns left out, no averaging or smoothing): output x takes source
 // column x * sourceWidth / width, and likewise for rows. Any source format is accepted; RGB888 and

@@ -20,14 +20,34 @@ std::int32_t segmentLength(std::int32_t dx, std::int32_t dy) {
     return static_cast<std::int32_t>(std::truncl(std::sqrt(sum)));
 }
 
-double sizeInMm(std::int32_t pixels, std::int32_t pixelsPerMm) {
+namespace {
+
+void refuseZeroCalibration(std::int32_t pixels, std::int32_t pixelsPerMm) {
     if (pixelsPerMm == 0) {
         throw Error(pixels == 0 ? QStringLiteral("Invalid floating point operation")
                                 : QStringLiteral("Floating point division by zero"));
     }
-    const long double hundredths =
-        static_cast<long double>(pixels) / static_cast<long double>(pixelsPerMm) * 100.0L;
-    return static_cast<double>(std::nearbyint(hundredths) / 100.0L);
+}
+
+double toHundredths(long double millimetres) {
+    return static_cast<double>(std::nearbyint(millimetres * 100.0L) / 100.0L);
+}
+
+}  // namespace
+
+double sizeInMm(std::int32_t pixels, std::int32_t pixelsPerMm) {
+    refuseZeroCalibration(pixels, pixelsPerMm);
+    return toHundredths(static_cast<long double>(pixels) / static_cast<long double>(pixelsPerMm));
+}
+
+double sizeInMm(std::int32_t pixels, std::int32_t pixelsPerMm, double scaleNow,
+                double scaleOfCalibration) {
+    if (scaleNow == scaleOfCalibration)
+        return sizeInMm(pixels, pixelsPerMm);
+    refuseZeroCalibration(pixels, pixelsPerMm);
+    return toHundredths(
+        static_cast<long double>(pixels) * static_cast<long double>(scaleNow) /
+        (static_cast<long double>(pixelsPerMm) * static_cast<long double>(scaleOfCalibration)));
 }
 
 std::int32_t calibrationFromReferences(const std::vector<tanimal>& references) {

@@ -14,5 +14,11 @@ std::int32_t segmentLength(std::int32_t dx, std::int32_t dy);
 // Throws Error for a calibration of 0 (division by zero, or invalid operation for 0 / 0).
 double sizeInMm(std::int32_t pixels, std::int32_t pixelsPerMm);
 
+// The same for `pixels` of a picture at scale `scaleNow` (full-size pixels per displayed pixel)
+// with a calibration made at scale `scaleOfCalibration`: pixels x scaleNow / (pixelsPerMm x
+// scaleOfCalibration), to two decimals. At equal scales exactly sizeInMm(pixels, pixelsPerMm).
+double sizeInMm(std::int32_t pixels, std::int32_t pixelsPerMm, double scaleNow,
+                double scaleOfCalibration);
+
 // The calibration from reference records: their mean length rounded to whole pixels.
 std::int32_t calibrationFromReferences(const std::vector<tanimal>& references);

@@ -92,6 +92,60 @@ TEST(SizeInMmFailure, ZeroCalibrationRaisesInsteadOfInfinity) {
     }
 }
 
+// A calibration made at one scale applied to pixels of another: pixels x scaleNow / (pixelsPerMm x
+// scaleOfCalibration), to hundredths. Expected values by hand.
+struct ScaledSizeCase {
+    const char* name;
+    int pixels, pixelsPerMm;
+    double scaleNow, scaleOfCalibration;
+    double expected;
+};
+
+class ScaledSizeInMm : public ::testing::TestWithParam<ScaledSizeCase> {};
+
+TEST_P(ScaledSizeInMm, IsThePixelsOfTheScanOverTheCalibrationOfTheScan) {
+    const ScaledSizeCase& c = GetParam();
+    EXPECT_EQ(sizeInMm(c.pixels, c.pixelsPerMm, c.scaleNow, c.scaleOfCalibration), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScaledSizeInMm,
+    ::testing::Values(
+        // 50 px of a 2x reduced view are 100 px of the scan: at a preset of 24, 4.1667 mm.
+        ScaledSizeCase{"PresetInTheReducedView", 50, 24, 2, 1, 4.17},
+        // 21 px/mm measured at full size; 100 / 21 = 4.7619.
+        ScaledSizeCase{"FullSizeCalibrationInTheReducedView", 50, 21, 2, 1, 4.76},
+        // 11 px/mm in a 2x view are 22 px/mm of the scan; 50 px of a 3x view are 150 of it.
+        ScaledSizeCase{"AnotherPictureOfAnotherReduction", 50, 11, 3, 2, 6.82},
+        // The other way: 11 px/mm in a 2x view, 50 px at full size: 50 / 22 = 2.2727.
+        ScaledSizeCase{"ReducedCalibrationAtFullSize", 50, 11, 1, 2, 2.27},
+        // Equal scales are the unscaled formula, ties to even included: 12.5 hundredths -> 12.
+        ScaledSizeCase{"EqualScalesTieToEven", 1, 8, 1.001, 1.001, 0.12},
+        ScaledSizeCase{"EqualScalesTieToEvenUp", 3, 8, 2.4615384615384617, 2.4615384615384617,
+                       0.38},
+        ScaledSizeCase{"EqualScalesAtOne", 50, 12, 1, 1, 4.17},
+        // 2459 / 8 = 307.375 exactly: 30737.5 hundredths go to the even 30738. Multiplied by
+        // 10/3 and divided by it again, the quotient lands an ulp below and would give 307.37.
+        ScaledSizeCase{"EqualScalesExactlyAsUnscaled", 2459, 8, 10.0 / 3, 10.0 / 3, 307.38}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScaledSizeInMmFailure, ZeroCalibrationRaisesAtAnyScale) {
+    for (const auto& [now, cal] : {std::pair{2.0, 1.0}, std::pair{1.0, 1.0}}) {
+        try {
+            sizeInMm(5, 0, now, cal);
+            FAIL() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), "Floating point division by zero");
+        }
+        try {
+            sizeInMm(0, 0, now, cal);
+            FAIL() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), "Invalid floating point operation");
+        }
+    }
+}
+
 std::vector<tanimal> withLengths(std::initializer_list<int> lengths) {
     std::vector<tanimal> out;
     for (int l : lengths) {
