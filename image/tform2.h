@@ -9,6 +9,7 @@
 #include "measurement/measurement.h"
 
 class DataView;
+class QLabel;
 class QScrollArea;
 
 class TForm2 : public QWidget {
@@ -21,16 +22,22 @@ public:
     void setDataView(DataView* view) { dataView_ = view; }
 
     // Puts a copy of `image` on display with a new drawing surface (black pen); the measurement
-    // is told, as what was drawn before is not on it. The image area follows the picture's size
-    // only while auto-size is on.
-    void showPicture(const QImage& image);
+    // is told, with the picture's scale (full-size pixels per pixel of `image`), as what was
+    // drawn before is not on it. The image area follows the picture's size only while auto-size
+    // is on.
+    void showPicture(const QImage& image, double scale = 1);
 
     void Image1MouseDown(int X, int Y);
 
     QScrollArea* ScrollBox = nullptr;
     ImageControl* Image1 = nullptr;
+    // Below the picture: the mode the next click is processed in, and the calibration in force.
+    QLabel* ModeReadout = nullptr;
+    QLabel* CalibrationReadout = nullptr;
 
 private:
+    void showWhatIsInForce();
+
     Measurement& measurement_;
     DataView* dataView_ = nullptr;
 };

@@ -144,7 +144,8 @@ void Measurement::completeRecord(int X, int Y, DataView& view) {
     r.number = r.number + 1;
     r.length = laenge;
     if (std)
-        r.size = sizeInMm(laenge, standard.length);  // throws for a calibration of 0
+        // Throws for a calibration of 0.
+        r.size = sizeInMm(laenge, standard.length, displayScale, standardScale);
     r.e_x = X;
     r.e_y = Y;
     r.s_x = mousex_old;
@@ -163,6 +164,9 @@ void Measurement::checkCalibration(DataView& view) {
         return;
     standard.length = calibrationFromReferences(animals);
     std = true;
+    standardScale = displayScale;
+    standardIsPreset = false;
+    standardPreset.clear();
     view.showModalMessage(QStringLiteral("1 mm equals ") + intToStr(standard.length) +
                           QStringLiteral(" pixels"));
     getstand = false;
@@ -193,7 +197,8 @@ void Measurement::pictureLoaded() {
     Q_EMIT changed();
 }
 
-void Measurement::pictureShown() {
+void Measurement::pictureShown(double scale) {
+    displayScale = scale;
     newHistory();
     Q_EMIT changed();
 }
@@ -203,9 +208,12 @@ void Measurement::pictureStamped() {
     Q_EMIT changed();
 }
 
-void Measurement::putCalibrationInForce(std::int32_t pixelsPerMm) {
+void Measurement::putCalibrationInForce(std::int32_t pixelsPerMm, const QString& preset) {
     standard.length = pixelsPerMm;
     std = true;
+    standardScale = 1;
+    standardIsPreset = true;
+    standardPreset = preset;
     Q_EMIT changed();
 }
 

@@ -49,13 +49,15 @@ public:
     // A picture was chosen for loading from a file: the next click begins a new line and a fresh
     // series pair, whether the picture loaded or not.
     void pictureLoaded();
-    // A picture was put on display: what was drawn before is not on it.
-    void pictureShown();
+    // A picture was put on display, at `scale` full-size pixels per pixel of it: what was drawn
+    // before is not on it.
+    void pictureShown(double scale = 1);
     // The click count was stamped on the picture: the stamp is no click, and what came before it
     // is not taken back through it.
     void pictureStamped();
-    // Sizes in millimetres from now on, at `pixelsPerMm` whole pixels per millimetre.
-    void putCalibrationInForce(std::int32_t pixelsPerMm);
+    // Sizes in millimetres from now on, at `pixelsPerMm` whole pixels of the scan per millimetre,
+    // from the scanner preset `preset`.
+    void putCalibrationInForce(std::int32_t pixelsPerMm, const QString& preset = {});
     // No sizes in millimetres until a calibration is put in force again.
     void switchCalibrationOff();
 

@@ -27,12 +27,18 @@ struct ClickFields {
     tanimal standard;                // calibration: `length` pixels make one millimetre
     bool std = false;                // a calibration is in force
     bool getstand = false;           // a calibration by reference measurements is under way
+    // The calibration's scale: full-size pixels per pixel of the picture it was made on (1 for a
+    // scanner preset, which is a property of the scan), and the preset it came from, if one.
+    double standardScale = 1;
+    bool standardIsPreset = false;
+    QString standardPreset;
 
 private:
     template <typename Self>
     static auto tieFields(Self& s) {
         return std::tie(s.mklick, s.number, s.mousex, s.mousey, s.mousex_old, s.mousey_old,
-                        s.anzahl_klicks, s.new_, s.laenge, s.standard, s.std, s.getstand);
+                        s.anzahl_klicks, s.new_, s.laenge, s.standard, s.std, s.getstand,
+                        s.standardScale, s.standardIsPreset, s.standardPreset);
     }
 
 public:
@@ -40,7 +46,6 @@ public:
     auto fields() const { return tieFields(*this); }
 
     friend bool operator==(const ClickFields&, const ClickFields&) = default;
-
 };
 
 namespace click_fields_check {
@@ -61,9 +66,12 @@ static_assert(std::tuple_size_v<decltype(ClickFields{}.fields())> == fieldCount<
 }  // namespace click_fields_check
 
 struct MeasurementState : ClickFields {
-    bool messserie = false;        // series mode
-    bool counting = false;         // counting mode
-    std::int32_t size = 0;         // arm length of the cross-hair
+    bool messserie = false;  // series mode
+    bool counting = false;   // counting mode
+    std::int32_t size = 0;   // arm length of the cross-hair
+    // Full-size pixels per pixel of the displayed picture: 1 for a copy of the full-size picture,
+    // the reduction factor for a copy of the reduced one.
+    double displayScale = 1;
     std::vector<tanimal> animals;  // records of the current measurement
     QString replikate;             // kept for the record layout; nothing uses it
 

@@ -1,5 +1,6 @@
 #include "picture/tform1.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include "bitmap/reduction.h"
 #include "files/measurement_export.h"
 #include "image/tform2.h"
+#include "measurement/in_force.h"
 #include "measurement/measurement.h"
 #include "picture/colour_box.h"
 #include "platform/convert.h"
@@ -51,8 +53,8 @@ TForm1::TForm1(Measurement& measurement) : measurement_(measurement) {
     setCursor(Qt::CrossCursor);
     createControls();
     createMenus();
-    connect(&measurement_, &Measurement::changed, this, &TForm1::updateEditCommands);
-    updateEditCommands();
+    connect(&measurement_, &Measurement::changed, this, &TForm1::updateCommandStates);
+    updateCommandStates();
     resize(751, 63 + menuBar()->sizeHint().height());
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &TForm1::focusChanged);
 }
@@ -138,6 +140,16 @@ void TForm1::createMenus() {
                            QKeySequence(Qt::CTRL | Qt::Key_3), &TForm1::Standard1Click);
     Counting1 = addCommand(Measurement1, QStringLiteral("Counting"),
                            QKeySequence(Qt::CTRL | Qt::Key_4), &TForm1::Counting1Click);
+    // Checked as the measurement's flags make the mode, and the view as it is: a command that
+    // changes neither leaves the checks as they were.
+    auto* modes = new QActionGroup(this);
+    for (QAction* mode : {SingleMeasurement1, Series1, Standard1, Counting1}) {
+        mode->setCheckable(true);
+        modes->addAction(mode);
+    }
+    FullSize1->setCheckable(true);
+    for (QAction* checked : {SingleMeasurement1, Series1, Standard1, Counting1, FullSize1})
+        connect(checked, &QAction::triggered, this, &TForm1::updateCommandStates);
 
     WindowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
     WindowImage = WindowMenu->addAction(QStringLiteral("&Image"));
@@ -146,9 +158,24 @@ void TForm1::createMenus() {
     connect(WindowData, &QAction::triggered, this, &TForm1::showDataWindow);
 }
 
-void TForm1::updateEditCommands() {
+void TForm1::updateCommandStates() {
     UndoClick->setEnabled(measurement_.canUndo());
     RedoClick->setEnabled(measurement_.canRedo());
+    switch (effectiveMode(measurement_)) {
+        case EffectiveMode::Single:
+            SingleMeasurement1->setChecked(true);
+            break;
+        case EffectiveMode::Series:
+            Series1->setChecked(true);
+            break;
+        case EffectiveMode::Standard:
+            Standard1->setChecked(true);
+            break;
+        case EffectiveMode::Counting:
+            Counting1->setChecked(true);
+            break;
+    }
+    FullSize1->setChecked(load && Form2 && Form2->Image1->autoSize());
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -238,7 +265,7 @@ void TForm1::focusChanged(QWidget* from, QWidget* to) {
 void TForm1::Combo_scannerChange() {
     guarded([&] {
         if (const auto pixelsPerMm = presetCalibration(scanners, Combo_scanner->currentText()))
-            measurement_.putCalibrationInForce(*pixelsPerMm);
+            measurement_.putCalibrationInForce(*pixelsPerMm, Combo_scanner->currentText());
         else
             measurement_.switchCalibrationOff();
     });
@@ -288,7 +315,7 @@ void TForm1::showNewPicture() {
     shrunk_bitmap();
     Form2->Image1->setAutoSize(false);
     Form2->Image1->setAreaSize(Bitmap.size());
-    Form2->showPicture(bitmap_klein);
+    Form2->showPicture(bitmap_klein, reductionFactor(Bitmap.width(), Bitmap.height()));
     load = true;
 }
 
@@ -318,7 +345,7 @@ void TForm1::Scale() {
             shrunk_bitmap();
             control->setAutoSize(false);
             control->setAreaSize(bitmap_klein.size());
-            Form2->showPicture(bitmap_klein);
+            Form2->showPicture(bitmap_klein, reductionFactor(Bitmap.width(), Bitmap.height()));
         } else {
             control->setAutoSize(true);
             Form2->showPicture(Bitmap);

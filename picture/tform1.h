@@ -116,8 +116,9 @@ private:
     void focusChanged(QWidget* from, QWidget* to);
     void setPenColourFromBox();
     void showFullSizePicture();
-    // Undo and redo enabled only while there is something to undo or redo.
-    void updateEditCommands();
+    // Undo and redo enabled only while there is something to undo or redo; the mode and the view
+    // checked as they are.
+    void updateCommandStates();
     void loadPictureFile(const QString& path);
     // Shows the new Bitmap: its reduced copy on display in an image area of its full size.
     void showNewPicture();

@@ -142,7 +142,9 @@ class Flows(Flow):
         p.click_picture(400, 520)
         p.click_picture(430, 560)
         data = p.save_measurement(p.path("preset.csv"))
-        self.assertEqual(data, export(example, ["R1;48;2", "R1;50;2.08"]))
+        # A preset counts pixels of the scan; the 2400 x 1600 scan is shown reduced 1600 / 650
+        # times: 48 pixels of the view are 118.15 of the scan, 4.92 mm at 24 per mm; 50 are 5.13.
+        self.assertEqual(data, export(example, ["R1;48;4.92", "R1;50;5.13"]))
         self.finish()
 
     def test_counting(self):

@@ -322,3 +322,86 @@ TEST_F(Clicks, ReadoutsShowTheLastClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sizes follow the scale of the picture each was measured on. The displayed pictures' scales as
+// the windows give them: 2 for a 2000 x 1300 picture reduced to 1000 x 650, 3 for 3000 x 1950.
+class ScaledClicks : public Clicks {
+protected:
+    void seriesPair(int length, int y = 300) {
+        click(10, y);
+        click(10 + length, y);
+    }
+    void calibrate(int reference) {
+        m.standardMeasurement();
+        for (int y : {10, 30, 50})
+            seriesPair(reference, y);
+        ASSERT_FALSE(m.getstand);
+    }
+};
+
+TEST_F(ScaledClicks, APresetCountsPixelsOfTheScan) {
+    afterPictureLoad();
+    m.pictureShown(2);
+    m.putCalibrationInForce(24, QStringLiteral("Flatbed"));
+    m.seriesMeasurement(view);
+    seriesPair(50);
+    EXPECT_EQ(m.animals[0].size, 4.17);  // 100 px of the scan / 24
+    EXPECT_EQ(view.row(1), "1|R1|50|4.17") << "the pixels column stays the view's";
+}
+
+TEST_F(ScaledClicks, AStandardKeepsTheScaleItWasMeasuredAt) {
+    afterPictureLoad();
+    m.pictureShown(1);  // Full Size
+    calibrate(21);
+    EXPECT_EQ(view.messages, std::vector<QString>{"1 mm equals 21 pixels"});
+    EXPECT_EQ(m.standardScale, 1);
+    m.pictureShown(2);  // back to the reduced view
+    seriesPair(50);
+    EXPECT_EQ(m.animals[0].size, 4.76);  // 100 / 21
+}
+
+TEST_F(ScaledClicks, ACalibrationCarriedToAPictureOfAnotherReduction) {
+    afterPictureLoad();
+    m.pictureShown(2);
+    calibrate(11);
+    EXPECT_EQ(view.messages, std::vector<QString>{"1 mm equals 11 pixels"});
+    EXPECT_EQ(m.standardScale, 2);
+    afterPictureLoad();
+    m.pictureShown(3);
+    m.seriesMeasurement(view);
+    seriesPair(50);
+    EXPECT_EQ(m.animals[0].size, 6.82);  // 150 px of the scan / 22
+    m.pictureShown(2);                   // the same scale again: the plain formula
+    seriesPair(50);
+    EXPECT_EQ(m.animals[1].size, 4.55);  // 50 / 11
+}
+
+TEST_F(ScaledClicks, APresetChosenAfterAStandardIsAtTheScansScale) {
+    afterPictureLoad();
+    m.pictureShown(2);
+    calibrate(11);
+    m.putCalibrationInForce(24, QStringLiteral("Flatbed"));
+    EXPECT_EQ(m.standardScale, 1);
+    seriesPair(50);
+    EXPECT_EQ(m.animals[0].size, 4.17);
+}
+
+TEST_F(ScaledClicks, TheCalibrationsScaleGoesBackWithTheClickThatMadeIt) {
+    afterPictureLoad();
+    m.pictureShown(2);
+    m.standardMeasurement();
+    for (int y : {10, 30})
+        seriesPair(11, y);
+    m.click(10, 50, surface, view);
+    m.click(21, 50, surface, view);
+    ASSERT_EQ(m.standardScale, 2);
+    m.undoClick(view);
+    EXPECT_EQ(m.standardScale, 1);
+    EXPECT_TRUE(m.getstand);
+    m.redoClick(view);
+    EXPECT_EQ(m.standardScale, 2);
+}
+
+}  // namespace
