@@ -19,7 +19,7 @@ public:
         QFileDialog dialog(parent, QStringLiteral("Save As"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        // Both saves share the dialog and its path: a file is never replaced without asking.
         return run(dialog, initialPath);
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The main window's open and save dialogs. Each remembers the path last chosen in it and opens
-// with it; neither filters file types, adds an extension or asks before overwriting, and the open
-// dialog also accepts the name of a file that does not exist. A test installs its own
-// FileDialogPresenter to answer them.
+// with it; neither filters file types or adds an extension; the save dialog asks before it
+// replaces a file that exists, and the open dialog also accepts the name of a file that does not
+// exist. A test installs its own FileDialogPresenter to answer them.
 
 #include <QString>
 #include <optional>
