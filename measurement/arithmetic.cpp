@@ -22,10 +22,11 @@ std::int32_t segmentLength(std::int32_t dx, std::int32_t dy) {
 
 namespace {
 
-void refuseZeroCalibration(std::int32_t pixels, std::int32_t pixelsPerMm) {
+// A length over a calibration of 0 is a floating-point error, never an infinity or a NaN.
+void refuseZeroCalibration(bool lengthIsZero, std::int32_t pixelsPerMm) {
     if (pixelsPerMm == 0) {
-        throw Error(pixels == 0 ? QStringLiteral("Invalid floating point operation")
-                                : QStringLiteral("Floating point division by zero"));
+        throw Error(lengthIsZero ? QStringLiteral("Invalid floating point operation")
+                                 : QStringLiteral("Floating point division by zero"));
     }
 }
 
@@ -36,7 +37,7 @@ double toHundredths(long double millimetres) {
 }  // namespace
 
 double sizeInMm(std::int32_t pixels, std::int32_t pixelsPerMm) {
-    refuseZeroCalibration(pixels, pixelsPerMm);
+    refuseZeroCalibration(pixels == 0, pixelsPerMm);
     return toHundredths(static_cast<long double>(pixels) / static_cast<long double>(pixelsPerMm));
 }
 
@@ -44,9 +45,21 @@ double sizeInMm(std::int32_t pixels, std::int32_t pixelsPerMm, double scaleNow,
                 double scaleOfCalibration) {
     if (scaleNow == scaleOfCalibration)
         return sizeInMm(pixels, pixelsPerMm);
-    refuseZeroCalibration(pixels, pixelsPerMm);
+    refuseZeroCalibration(pixels == 0, pixelsPerMm);
     return toHundredths(
         static_cast<long double>(pixels) * static_cast<long double>(scaleNow) /
+        (static_cast<long double>(pixelsPerMm) * static_cast<long double>(scaleOfCalibration)));
+}
+
+std::int32_t viewPixels(double fullSizePixels, double scale) {
+    return static_cast<std::int32_t>(
+        std::truncl(static_cast<long double>(fullSizePixels) / static_cast<long double>(scale)));
+}
+
+double sizeInMmOfScan(double fullSizePixels, std::int32_t pixelsPerMm, double scaleOfCalibration) {
+    refuseZeroCalibration(fullSizePixels == 0, pixelsPerMm);
+    return toHundredths(
+        static_cast<long double>(fullSizePixels) /
         (static_cast<long double>(pixelsPerMm) * static_cast<long double>(scaleOfCalibration)));
 }
 

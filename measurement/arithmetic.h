@@ -20,5 +20,14 @@ double sizeInMm(std::int32_t pixels, std::int32_t pixelsPerMm);
 double sizeInMm(std::int32_t pixels, std::int32_t pixelsPerMm, double scaleNow,
                 double scaleOfCalibration);
 
+// Whole pixels of a view at `scale` (full-size pixels per displayed pixel) that a length of
+// `fullSizePixels` covers, cut toward zero as a click's segment is.
+std::int32_t viewPixels(double fullSizePixels, double scale);
+
+// Size in millimetres, to two decimals, of a length of `fullSizePixels` of the scan at a
+// calibration of `pixelsPerMm` made at `scaleOfCalibration`. Throws Error for a calibration of 0,
+// as sizeInMm does.
+double sizeInMmOfScan(double fullSizePixels, std::int32_t pixelsPerMm, double scaleOfCalibration);
+
 // The calibration from reference records: their mean length rounded to whole pixels.
 std::int32_t calibrationFromReferences(const std::vector<tanimal>& references);

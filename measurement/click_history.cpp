@@ -6,6 +6,12 @@
 
 void ClickHistory::click(Measurement& measurement, int X, int Y, DrawingSurface& surface,
                          DataView& view) {
+    keep(measurement, surface, view,
+         [&](DrawingSurface& s, DataView& v) { measurement.Image1MouseDown(X, Y, s, v); });
+}
+
+void ClickHistory::keep(Measurement& measurement, DrawingSurface& surface, DataView& view,
+                        const Work& work) {
     while (steps_.size() > done_) {
         bytes_ -= steps_.back().bytes;
         steps_.pop_back();
@@ -16,7 +22,7 @@ void ClickHistory::click(Measurement& measurement, int X, int Y, DrawingSurface&
     surface.startKeeping();
     std::exception_ptr failure;
     try {
-        measurement.Image1MouseDown(X, Y, surface, journaling);
+        work(surface, journaling);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -30,6 +30,10 @@ public:
     // Runs Image1MouseDown(X, Y) on `measurement` and keeps what it changed as one step. A click
     // that fails half way is kept with what it changed so far, and the failure is thrown on.
     void click(Measurement& measurement, int X, int Y, DrawingSurface& surface, DataView& view);
+    // The same for any work a click does on `measurement`, given the surface and the view to
+    // draw and report on.
+    using Work = std::function<void(DrawingSurface& surface, DataView& view)>;
+    void keep(Measurement& measurement, DrawingSurface& surface, DataView& view, const Work& work);
 
     bool canUndo() const { return done_ > 0; }
     bool canRedo() const { return done_ < steps_.size(); }

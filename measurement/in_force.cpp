@@ -24,6 +24,8 @@ EffectiveMode effectiveMode(const MeasurementState& s) {
         return EffectiveMode::Counting;
     if (s.getstand)
         return EffectiveMode::Standard;
+    if (s.autoLength)
+        return EffectiveMode::AutoLength;
     if (s.messserie)
         return EffectiveMode::Series;
     return EffectiveMode::Single;
@@ -42,6 +44,9 @@ QString modeText(const MeasurementState& s) {
             }
             return QStringLiteral("Mode: Standard, 1 mm reference ") + next +
                    QStringLiteral(" of 3: ") + pairEnd(s);
+        case EffectiveMode::AutoLength:
+            return QStringLiteral("Mode: Auto Length, object ") + next +
+                   QStringLiteral(": click on it to measure it along its body");
         case EffectiveMode::Series:
             return QStringLiteral("Mode: Series Measurement, object ") + next +
                    QStringLiteral(": ") + pairEnd(s);

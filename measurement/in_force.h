@@ -7,7 +7,7 @@
 #include "measurement/measurement_state.h"
 
 // The mode a click is processed in, as the flags combine.
-enum class EffectiveMode { Single, Series, Standard, Counting };
+enum class EffectiveMode { Single, Series, Standard, Counting, AutoLength };
 EffectiveMode effectiveMode(const MeasurementState& state);
 
 // "Mode: Series Measurement, object 3: click its first end", and the like.

@@ -84,11 +84,8 @@ void Measurement::startmeasurement() {
     new_ = true;
 }
 
-void Measurement::Image1MouseDown(int X, int Y, DrawingSurface& surface, DataView& view) {
-    mousex = X;
-    mousey = Y;
-
-    // Cross-hair: four arms that leave the centre pixel free.
+void Measurement::drawCrossHair(int X, int Y, DrawingSurface& surface) const {
+    // Four arms that leave the centre pixel free.
     surface.moveTo(X - 1, Y);
     surface.lineTo(X - size, Y);
     surface.moveTo(X + 1, Y);
@@ -97,10 +94,20 @@ void Measurement::Image1MouseDown(int X, int Y, DrawingSurface& surface, DataVie
     surface.lineTo(X, Y - size);
     surface.moveTo(X, Y + 1);
     surface.lineTo(X, Y + size);
+}
 
+void Measurement::showPress(int X, int Y, DataView& view) {
     view.showReadouts();
     view.setXReadout(QStringLiteral("x: ") + intToStr(X));
     view.setYReadout(QStringLiteral("y: ") + intToStr(Y));
+}
+
+void Measurement::Image1MouseDown(int X, int Y, DrawingSurface& surface, DataView& view) {
+    mousex = X;
+    mousey = Y;
+
+    drawCrossHair(X, Y, surface);
+    showPress(X, Y, view);
 
     anzahl_klicks = anzahl_klicks + 1;
     view.setCountReadout(intToStr(anzahl_klicks));
@@ -137,6 +144,54 @@ void Measurement::Image1MouseDown(int X, int Y, DrawingSurface& surface, DataVie
     checkCalibration(view);
 }
 
+void Measurement::autoLengthClick(int X, int Y, const std::vector<QPoint>& midline,
+                                  double fullSizeLength, DrawingSurface& surface, DataView& view) {
+    if (midline.empty())
+        return;
+    thenChanged(*this, [&] {
+        history_.keep(*this, surface, view, [&](DrawingSurface& s, DataView& v) {
+            const QPoint start = midline.front();
+            const QPoint end = midline.back();
+            mousex = X;
+            mousey = Y;
+            s.moveTo(start.x(), start.y());
+            for (std::size_t i = 1; i < midline.size(); ++i)
+                s.lineTo(midline[i].x(), midline[i].y());
+            drawCrossHair(start.x(), start.y(), s);
+            drawCrossHair(end.x(), end.y(), s);
+            s.textOut(end.x() + 5, end.y() + 5, intToStr(number + 1));
+
+            showPress(X, Y, v);
+            anzahl_klicks = anzahl_klicks + 1;
+            v.setCountReadout(intToStr(anzahl_klicks));
+            laenge = viewPixels(fullSizeLength, displayScale);
+            new_ = true;
+            v.setLengthReadout(intToStr(laenge));
+
+            number = number + 1;
+            animals.resize(static_cast<std::size_t>(number));
+            tanimal& r = animals[static_cast<std::size_t>(number - 1)];
+            r.number = r.number + 1;
+            r.length = laenge;
+            if (std)
+                r.size = sizeInMmOfScan(fullSizeLength, standard.length, standardScale);
+            r.s_x = start.x();
+            r.s_y = start.y();
+            r.e_x = end.x();
+            r.e_y = end.y();
+            r.rep = v.replicateText();
+            showRecord(r, v);
+            mousex_old = end.x();
+            mousey_old = end.y();
+        });
+    });
+}
+
+void Measurement::autoLengthMissed(int X, int Y, const QString& reason, DataView& view) {
+    showPress(X, Y, view);
+    view.setLengthReadout(reason);
+}
+
 void Measurement::completeRecord(int X, int Y, DataView& view) {
     number = number + 1;
     animals.resize(static_cast<std::size_t>(number));
@@ -151,11 +206,14 @@ void Measurement::completeRecord(int X, int Y, DataView& view) {
     r.s_x = mousex_old;
     r.s_y = mousey_old;
     r.rep = view.replicateText();
+    showRecord(r, view);
+}
 
+void Measurement::showRecord(const tanimal& r, DataView& view) const {
     view.setTableRowCount(number + 1);
     view.setTableCell(0, number, intToStr(number));
     view.setTableCell(1, number, r.rep);
-    view.setTableCell(2, number, intToStr(laenge));
+    view.setTableCell(2, number, intToStr(r.length));
     view.setTableCell(3, number, floatToStr(r.size));
 }
 
@@ -228,6 +286,7 @@ void Measurement::switchMode(Mode mode) {
     messserie = mode == Mode::Series || mode == Mode::Standard;
     counting = mode == Mode::Counting;
     getstand = mode == Mode::Standard;
+    autoLength = mode == Mode::AutoLength;
 }
 
 void Measurement::singleMeasurement(bool load, const std::function<void()>& showFullSizePicture,
@@ -259,5 +318,14 @@ void Measurement::countingMeasurement(DataView& view) {
         view.resetReplicateText();
         switchMode(Mode::Counting);
         view.setCountReadout(intToStr(anzahl_klicks));
+    });
+}
+
+void Measurement::autoLengthMeasurement(DataView& view) {
+    thenChanged(*this, [&] {
+        view.resetReplicateText();
+        switchMode(Mode::AutoLength);
+        view.setCountReadout(intToStr(anzahl_klicks));
+        view.setLengthReadout(intToStr(laenge));
     });
 }

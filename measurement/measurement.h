@@ -9,9 +9,12 @@
 // history.
 
 #include <QObject>
+#include <QPoint>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "measurement/click_history.h"
 #include "measurement/measurement_state.h"
@@ -36,6 +39,16 @@ public:
 
     // The same press, kept in the history so that it can be taken back.
     void click(int X, int Y, DrawingSurface& surface, DataView& view);
+
+    // A press at (X, Y) in Auto Length that found an object: its midline in pixels of the
+    // displayed picture, end to end, and its length in pixels of the full-size picture. Drawn and
+    // recorded as a series object is (the midline, cross-hairs at both ends, the number beside
+    // the far one, a record from end to end), kept in the history like a click.
+    void autoLengthClick(int X, int Y, const std::vector<QPoint>& midline, double fullSizeLength,
+                         DrawingSurface& surface, DataView& view);
+    // A press at (X, Y) in Auto Length that found nothing: says why in the read-outs, and
+    // records, draws and counts nothing.
+    void autoLengthMissed(int X, int Y, const QString& reason, DataView& view);
     bool canUndo() const { return history_.canUndo(); }
     bool canRedo() const { return history_.canRedo(); }
     void undoClick(DataView& view);
@@ -82,12 +95,15 @@ public:
     void seriesMeasurement(DataView& view);
     void standardMeasurement();
     void countingMeasurement(DataView& view);
+    // "Auto Length": a new measurement as "Series Measurement" begins one, in which one press on
+    // an object measures it.
+    void autoLengthMeasurement(DataView& view);
 
 Q_SIGNALS:
     void changed();
 
 private:
-    enum class Mode { Single, Series, Standard, Counting };
+    enum class Mode { Single, Series, Standard, Counting, AutoLength };
     // A new measurement in `mode`: the mode's flags set, the other modes' cleared.
     void switchMode(Mode mode);
     // What came before can no longer be taken back.
@@ -97,6 +113,10 @@ private:
     // records from to.firstRecord on to to.records.
     void apply(const ClickMoment& from, const ClickMoment& to);
     void completeRecord(int X, int Y, DataView& view);
+    void drawCrossHair(int X, int Y, DrawingSurface& surface) const;
+    void showPress(int X, int Y, DataView& view);
+    // Puts a completed record into row `number` of the table.
+    void showRecord(const tanimal& r, DataView& view) const;
     void checkCalibration(DataView& view);
 
     ClickHistory history_;

@@ -66,9 +66,10 @@ static_assert(std::tuple_size_v<decltype(ClickFields{}.fields())> == fieldCount<
 }  // namespace click_fields_check
 
 struct MeasurementState : ClickFields {
-    bool messserie = false;  // series mode
-    bool counting = false;   // counting mode
-    std::int32_t size = 0;   // arm length of the cross-hair
+    bool messserie = false;   // series mode
+    bool counting = false;    // counting mode
+    bool autoLength = false;  // one press measures the object under it along its body
+    std::int32_t size = 0;    // arm length of the cross-hair
     // Full-size pixels per pixel of the displayed picture: 1 for a copy of the full-size picture,
     // the reduction factor for a copy of the reduced one.
     double displayScale = 1;

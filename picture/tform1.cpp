@@ -140,15 +140,18 @@ void TForm1::createMenus() {
                            QKeySequence(Qt::CTRL | Qt::Key_3), &TForm1::Standard1Click);
     Counting1 = addCommand(Measurement1, QStringLiteral("Counting"),
                            QKeySequence(Qt::CTRL | Qt::Key_4), &TForm1::Counting1Click);
+    AutoLength1 = addCommand(Measurement1, QStringLiteral("Auto Length"),
+                             QKeySequence(Qt::CTRL | Qt::Key_5), &TForm1::AutoLength1Click);
     // Checked as the measurement's flags make the mode, and the view as it is: a command that
     // changes neither leaves the checks as they were.
     auto* modes = new QActionGroup(this);
-    for (QAction* mode : {SingleMeasurement1, Series1, Standard1, Counting1}) {
+    for (QAction* mode : {SingleMeasurement1, Series1, Standard1, Counting1, AutoLength1}) {
         mode->setCheckable(true);
         modes->addAction(mode);
     }
     FullSize1->setCheckable(true);
-    for (QAction* checked : {SingleMeasurement1, Series1, Standard1, Counting1, FullSize1})
+    for (QAction* checked :
+         {SingleMeasurement1, Series1, Standard1, Counting1, AutoLength1, FullSize1})
         connect(checked, &QAction::triggered, this, &TForm1::updateCommandStates);
 
     WindowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
@@ -173,6 +176,9 @@ void TForm1::updateCommandStates() {
             break;
         case EffectiveMode::Counting:
             Counting1->setChecked(true);
+            break;
+        case EffectiveMode::AutoLength:
+            AutoLength1->setChecked(true);
             break;
     }
     FullSize1->setChecked(load && Form2 && Form2->Image1->autoSize());
@@ -404,6 +410,10 @@ void TForm1::Standard1Click() {
 
 void TForm1::Counting1Click() {
     guarded([&] { measurement_.countingMeasurement(*Form3); });
+}
+
+void TForm1::AutoLength1Click() {
+    guarded([&] { measurement_.autoLengthMeasurement(*Form3); });
 }
 
 void TForm1::undoClick() {

@@ -57,6 +57,7 @@ public:
     void Seriesmeasurment();
     void Standard1Click();
     void Counting1Click();
+    void AutoLength1Click();
     // "Window": shows, raises and activates the image or the data window, also after it was closed.
     void showImageWindow();
     void showDataWindow();
@@ -96,6 +97,7 @@ public:
     QAction* Series1 = nullptr;
     QAction* Standard1 = nullptr;
     QAction* Counting1 = nullptr;
+    QAction* AutoLength1 = nullptr;
     QMenu* WindowMenu = nullptr;
     QAction* WindowImage = nullptr;
     QAction* WindowData = nullptr;
