@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QMenu>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,8 @@ void createForms() {
     recovery = std::make_unique<RecoveryFile>(RecoveryFile::defaultFolder(),
                                               QDateTime::currentDateTime(), recoveryContent);
     history->onChange([] { recovery->changed(); });
+    history->onChange([] { Form3->measurementChanged(*measurement); });
+    Form3->Statistics->ContextMenu->addActions({Form1->CopyStatistics, Form1->SaveChart});
     // A picture file dropped on any of the three windows is loaded as if chosen in the open dialog.
     for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2),
                             static_cast<QWidget*>(Form3)}) {
