@@ -43,6 +43,9 @@ const QColor kColours[] = {
     QColor(0x17, 0xbe, 0xcf), QColor(0x39, 0x3b, 0x79), QColor(0x63, 0x79, 0x39),
     QColor(0x84, 0x3c, 0x39)};
 
+// More changed bars than this in one bar set are replaced with all its values at once.
+constexpr std::size_t kMostBarsSetOneByOne = 2;
+
 QList<qreal> barValues(const std::vector<int>& counts) {
     QList<qreal> values;
     values.reserve(static_cast<qsizetype>(counts.size()));
@@ -93,6 +96,8 @@ StatisticsPage::StatisticsPage(QWidget* parent) : QWidget(parent) {
     Table->setHorizontalHeaderLabels(statisticsHeader());
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->verticalHeader()->hide();
+    Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Table->verticalHeader()->setDefaultSectionSize(24);
     Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Table->horizontalHeader()->setHighlightSections(false);
 
@@ -120,12 +125,13 @@ void StatisticsPage::scheduleRedraw() {
 
 void StatisticsPage::measurementChanged(const Measurement& measurement) {
     changedMeasurement_ = &measurement;
-    scheduleRedraw();
+    if (!redrawTimer_->isActive())
+        redrawTimer_->start();
 }
 
 void StatisticsPage::setRecords(const std::vector<tanimal>& records, int count, bool calibrated) {
-    sample_.setRecords(records, count, calibrated);
-    scheduleRedraw();
+    if (sample_.setRecords(records, count, calibrated))
+        scheduleRedraw();
 }
 
 QString StatisticsPage::unit() const {
@@ -135,8 +141,9 @@ QString StatisticsPage::unit() const {
 void StatisticsPage::redraw() {
     if (const Measurement* m = changedMeasurement_) {
         changedMeasurement_ = nullptr;
-        sample_.setRecords(m->animals, m->number, m->std);
-        dirty_ = true;
+        // A click that completes no record changes nothing here.
+        if (sample_.setRecords(m->animals, m->number, m->std))
+            dirty_ = true;
     }
     if (!dirty_)
         return;
@@ -178,36 +185,52 @@ void StatisticsPage::drawTable(const std::vector<Summary>& rows, const QString& 
 
 void StatisticsPage::drawChart(const std::vector<QString>& labels, const Histogram& h,
                                const QString& separator) {
-    if (labels != drawnLabels_) {
-        // Other replicates: new bar sets. Handed over together, so the chart lays out once.
-        series_->clear();
+    // Replicates come in the order of their first record: a new one comes last, an undo takes the
+    // last away. The bar sets of the replicates in front that stay are kept, the others go, and
+    // the new ones are handed over together, so that the chart lays out once.
+    std::size_t keep = 0;
+    while (keep < std::min(labels.size(), sets_.size()) && labels[keep] == sets_[keep]->label())
+        ++keep;
+    if (keep == 0 && !sets_.empty()) {
+        series_->clear();  // all at once: a new measurement
         sets_.clear();
-        QList<QBarSet*> sets;
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            auto* set = new QBarSet(labels[i]);
-            set->setColor(kColours[i % std::size(kColours)]);
-            set->setBorderColor(set->color().darker(130));
-            set->append(barValues(h.counts[i]));
-            sets.append(set);
-            sets_.push_back(set);
-        }
-        series_->append(sets);
-        drawnLabels_ = labels;
-    } else if (h.bins != drawn_.bins) {
-        for (std::size_t i = 0; i < sets_.size(); ++i) {
-            sets_[i]->remove(0, sets_[i]->count());
-            sets_[i]->append(barValues(h.counts[i]));
-        }
-    } else {
-        // The same bins: mostly one count of one replicate changed, and only that bar is set.
-        for (std::size_t i = 0; i < sets_.size(); ++i) {
-            const std::vector<int>& counts = h.counts[i];
-            for (int b = 0; b < h.bins; ++b) {
-                if (sets_[i]->at(b) != counts[static_cast<std::size_t>(b)])
-                    sets_[i]->replace(b, counts[static_cast<std::size_t>(b)]);
+    }
+    while (sets_.size() > keep) {
+        series_->remove(sets_.back());
+        sets_.pop_back();
+    }
+    // Each call on a bar set costs a layout of the chart's bars: a kept set with one or two
+    // changed counts (mostly one bar of one replicate) has those bars set again, one with more, or
+    // with another number of bins, all its values replaced at once.
+    for (std::size_t i = 0; i < keep; ++i) {
+        QBarSet* set = sets_[i];
+        const std::vector<int>& counts = h.counts[i];
+        std::vector<int> changed;
+        if (set->count() == h.bins) {
+            for (int b = 0; b < h.bins && changed.size() <= kMostBarsSetOneByOne; ++b) {
+                if (set->at(b) != counts[static_cast<std::size_t>(b)])
+                    changed.push_back(b);
             }
         }
+        if (set->count() != h.bins || changed.size() > kMostBarsSetOneByOne) {
+            set->remove(0, set->count());
+            set->append(barValues(counts));
+        } else {
+            for (int b : changed)
+                set->replace(b, counts[static_cast<std::size_t>(b)]);
+        }
     }
+    QList<QBarSet*> added;
+    for (std::size_t i = keep; i < labels.size(); ++i) {
+        auto* set = new QBarSet(labels[i]);
+        set->setColor(kColours[i % std::size(kColours)]);
+        set->setBorderColor(set->color().darker(130));
+        set->append(barValues(h.counts[i]));
+        added.append(set);
+        sets_.push_back(set);
+    }
+    if (!added.isEmpty())
+        series_->append(added);
     if (h.bins != drawn_.bins || h.first != drawn_.first || h.width != drawn_.width ||
         separator != drawnSeparator_ || sample_.calibrated() != drawnCalibrated_ ||
         axisX_->titleText().isEmpty())

@@ -107,7 +107,6 @@ private:
     QCategoryAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
     std::vector<QBarSet*> sets_;
-    std::vector<QString> drawnLabels_;
     Histogram drawn_;
     QString drawnSeparator_;
     bool drawnCalibrated_ = false;

@@ -50,35 +50,48 @@ void SizeSample::insert(std::size_t index, double value, const QString& label) {
 }
 
 void SizeSample::rebuild(const std::vector<tanimal>& records, std::size_t count) {
-    entries_.clear();
-    groups_.clear();
-    ids_.clear();
+    // The groups stay: a record whose label is that of the record it replaces keeps its group
+    // without looking the label up (a calibration changes every value, no label).
+    std::vector<Entry> old;
+    old.swap(entries_);
+    for (Group& g : groups_) {
+        g.sorted.clear();
+        g.summaryValid = false;
+    }
     all_.clear();
     entries_.reserve(count);
-    all_.reserve(count);
+    int id = -1;
     for (std::size_t i = 0; i < count; ++i) {
-        const double value = valueOf(records[i], calibrated_);
-        const int id = groupOf(records[i].rep);
+        const tanimal& r = records[i];
+        if (i < old.size() && groups_[static_cast<std::size_t>(old[i].group)].label == r.rep)
+            id = old[i].group;
+        else if (id < 0 || groups_[static_cast<std::size_t>(id)].label != r.rep)
+            id = groupOf(r.rep);  // records of one replicate mostly come one after another
         Group& g = groups_[static_cast<std::size_t>(id)];
         if (g.sorted.empty())
             g.first = i;
+        const double value = valueOf(r, calibrated_);
         g.sorted.push_back(value);
-        all_.push_back(value);
         entries_.push_back(Entry{value, id});
     }
-    for (Group& g : groups_)
+    // Each group sorted, then merged into all: cheaper than sorting all of them a second time.
+    all_.reserve(count);
+    for (Group& g : groups_) {
         std::sort(g.sorted.begin(), g.sorted.end());
-    std::sort(all_.begin(), all_.end());
+        const auto middle = static_cast<std::ptrdiff_t>(all_.size());
+        all_.insert(all_.end(), g.sorted.begin(), g.sorted.end());
+        std::inplace_merge(all_.begin(), all_.begin() + middle, all_.end());
+    }
 }
 
-void SizeSample::setRecords(const std::vector<tanimal>& records, int count, bool calibrated) {
+bool SizeSample::setRecords(const std::vector<tanimal>& records, int count, bool calibrated) {
     const std::size_t n = std::min(records.size(), static_cast<std::size_t>(std::max(count, 0)));
     lastChange_ = {};
     if (calibrated != calibrated_) {
         calibrated_ = calibrated;
         rebuild(records, n);
         lastChange_ = {0, n, true};
-        return;
+        return true;
     }
     // The records before the first one that differs keep their places.
     std::size_t same = 0;
@@ -96,7 +109,7 @@ void SizeSample::setRecords(const std::vector<tanimal>& records, int count, bool
     if (removed + inserted > kMostOneByOne) {
         rebuild(records, n);
         lastChange_ = {0, n, true};
-        return;
+        return true;
     }
     for (std::size_t i = entries_.size(); i-- > same;)
         remove(i);
@@ -104,6 +117,7 @@ void SizeSample::setRecords(const std::vector<tanimal>& records, int count, bool
     for (std::size_t i = same; i < n; ++i)
         insert(i, valueOf(records[i], calibrated_), records[i].rep);
     lastChange_ = {removed, inserted, false};
+    return removed + inserted > 0;
 }
 
 std::vector<const SizeSample::Group*> SizeSample::ordered() const {

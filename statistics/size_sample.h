@@ -22,7 +22,8 @@ public:
 
     // records[0, count) become the sample: their sizes in millimetres when `calibrated`, else their
     // lengths in pixels, grouped by replicate label. count is clamped to the records there are.
-    void setRecords(const std::vector<tanimal>& records, int count, bool calibrated);
+    // Whether anything changed.
+    bool setRecords(const std::vector<tanimal>& records, int count, bool calibrated);
 
     bool calibrated() const { return calibrated_; }
     std::size_t size() const { return entries_.size(); }

@@ -113,6 +113,17 @@ TEST_F(Statistics, FollowsClicksUndoRedoAndANewMeasurement) {
     settle();
     EXPECT_EQ(table(), kTwoReplicates);
 
+    // R2's pair taken back, and one of R3 measured instead: R1's bars stay, R3's come after them.
+    Form1->undoClick();
+    Form1->undoClick();
+    Form3->setReplicateText(QStringLiteral("R3"));
+    series({61});
+    settle();
+    EXPECT_EQ(table()[1], (QStringList{"R3", "1", "61", "", "61", "61", "61"}));
+    // 61, 87, 120: quartiles 74 and 103.5, 2 x 29.5 / cbrt(3) = 40.9, so 50; bins 50 and 100.
+    EXPECT_EQ(bars(),
+              (std::vector<std::pair<QString, std::vector<int>>>{{"R1", {1, 1}}, {"R3", {1, 0}}}));
+
     // A new measurement has no records: an empty chart, not an error.
     Form1->Seriesmeasurment();
     settle();

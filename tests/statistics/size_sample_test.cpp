@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "statistics/size_sample.h"
@@ -22,6 +23,37 @@ tanimal record(int length, double size, const char* rep) {
 
 std::vector<double> values(std::span<const double> s) {
     return {s.begin(), s.end()};
+}
+
+// The rows worked out the plain way: values grouped by label in the order of first appearance,
+// each group sorted on its own.
+std::vector<Summary> plainSummaries(const std::vector<tanimal>& records, int count,
+                                    bool calibrated) {
+    std::vector<QString> labels;
+    std::vector<std::vector<double>> groups;
+    std::vector<double> all;
+    for (int i = 0; i < count; ++i) {
+        const tanimal& r = records[static_cast<std::size_t>(i)];
+        const double v = calibrated ? r.size : r.length;
+        const auto at = std::find(labels.begin(), labels.end(), r.rep);
+        if (at == labels.end()) {
+            labels.push_back(r.rep);
+            groups.push_back({v});
+        } else {
+            groups[static_cast<std::size_t>(at - labels.begin())].push_back(v);
+        }
+        all.push_back(v);
+    }
+    std::vector<Summary> rows;
+    if (all.empty())
+        return rows;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        std::sort(groups[g].begin(), groups[g].end());
+        rows.push_back(summarize(labels[g], groups[g]));
+    }
+    std::sort(all.begin(), all.end());
+    rows.push_back(summarize(QStringLiteral("All"), all));
+    return rows;
 }
 
 TEST(SizeSample, GroupsInTheOrderOfFirstAppearanceThenAll) {
@@ -78,8 +110,8 @@ TEST(SizeSample, OnlyTheRecordsOfTheCurrentMeasurement) {
 }
 
 // The records as they change under clicks, undo, redo and typed labels: each step's sample must
-// equal a fresh one of the same records, and have got there by taking out and putting in only the
-// records from the first change on.
+// give the rows of the same records worked out plainly, and have got there by taking out and
+// putting in only the records from the first change on.
 TEST(SizeSample, FollowingChangesEqualsAFreshSample) {
     struct Step {
         const char* what;
@@ -102,15 +134,14 @@ TEST(SizeSample, FollowingChangesEqualsAFreshSample) {
     };
     SizeSample followed;
     for (const Step& step : steps) {
-        followed.setRecords(step.records, step.count, false);
-        SizeSample fresh;
-        fresh.setRecords(step.records, step.count, false);
-        EXPECT_EQ(followed.summaries(), fresh.summaries()) << step.what;
-        EXPECT_EQ(followed.labels(), fresh.labels()) << step.what;
-        EXPECT_EQ(values(followed.all()), values(fresh.all())) << step.what;
+        EXPECT_TRUE(followed.setRecords(step.records, step.count, false)) << step.what;
+        EXPECT_EQ(followed.summaries(), plainSummaries(step.records, step.count, false))
+            << step.what;
         EXPECT_FALSE(followed.lastChange().rebuilt) << step.what;
         EXPECT_EQ(followed.lastChange().removed, step.removed) << step.what;
         EXPECT_EQ(followed.lastChange().inserted, step.inserted) << step.what;
+        // The same records again: nothing to do.
+        EXPECT_FALSE(followed.setRecords(step.records, step.count, false)) << step.what;
     }
 }
 
@@ -135,18 +166,20 @@ TEST(SizeSample, ManyRecordsAtOnceAreSortedAfresh) {
     EXPECT_TRUE(sample.lastChange().rebuilt);
     EXPECT_EQ(sample.all().front(), 1);
     EXPECT_EQ(sample.all().back(), 1000);
+    EXPECT_TRUE(std::is_sorted(sample.all().begin(), sample.all().end()));
+    EXPECT_EQ(sample.summaries(), plainSummaries(records, 1000, false));
     // One more record: one put in, none sorted.
     records.push_back(record(500, 50, "R1"));
     sample.setRecords(records, 1001, false);
     EXPECT_FALSE(sample.lastChange().rebuilt);
     EXPECT_EQ(sample.lastChange().inserted, 1u);
+    EXPECT_EQ(sample.summaries(), plainSummaries(records, 1001, false));
     // A calibration turns every value into millimetres.
     sample.setRecords(records, 1001, true);
     EXPECT_TRUE(sample.lastChange().rebuilt);
     EXPECT_EQ(sample.all().back(), 100);
-    SizeSample fresh;
-    fresh.setRecords(records, 1001, true);
-    EXPECT_EQ(sample.summaries(), fresh.summaries());
+    EXPECT_TRUE(std::is_sorted(sample.all().begin(), sample.all().end()));
+    EXPECT_EQ(sample.summaries(), plainSummaries(records, 1001, true));
 }
 
 }  // namespace
