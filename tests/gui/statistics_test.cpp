@@ -179,6 +179,17 @@ TEST_F(Statistics, ATypedBinWidth) {
     EXPECT_EQ(bars(), (std::vector<std::pair<QString, std::vector<int>>>{{"R1", {1, 0, 0, 0, 1}},
                                                                          {"R2", {0, 1, 0, 0, 0}}}));
     EXPECT_EQ(page()->BinWidthUsed->text(), "10 pixels");
+    // One more record of R1 in the same bins: one bar grows.
+    Form3->setReplicateText(QStringLiteral("R1"));
+    series({100});
+    settle();
+    EXPECT_EQ(bars(), (std::vector<std::pair<QString, std::vector<int>>>{{"R1", {1, 0, 1, 0, 1}},
+                                                                         {"R2", {0, 1, 0, 0, 0}}}));
+    // And taken back.
+    Form1->undoClick();
+    settle();
+    EXPECT_EQ(bars(), (std::vector<std::pair<QString, std::vector<int>>>{{"R1", {1, 0, 0, 0, 1}},
+                                                                         {"R2", {0, 1, 0, 0, 0}}}));
     // Too fine for the bars there is room for: merged into round wider bins.
     page()->BinWidth->setText(QStringLiteral("0.1"));
     settle();

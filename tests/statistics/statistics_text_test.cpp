@@ -41,6 +41,18 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundCase{"Large", 123456.789, 123456.79}, RoundCase{"Huge", 1.5e15, 1.5e15}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(StatisticText, RoundedAsWrittenInTheGeneralFormat) {
+    // Halves as written, to the even hundredth: 1.015 is stored as 1.01499999..., 8.345 as
+    // 8.34500000...1; times 100 and rounded they would give 1.01 and 8.35.
+    EXPECT_EQ(statisticText(1.015, QStringLiteral(".")), "1.02");
+    EXPECT_EQ(statisticText(8.345, QStringLiteral(".")), "8.34");
+    EXPECT_EQ(statisticText(-1.015, QStringLiteral(",")), "-1,02");
+    EXPECT_EQ(statisticText(12.909944487358056, QStringLiteral(".")), "12.91");
+    EXPECT_EQ(statisticText(25, QStringLiteral(".")), "25");
+    EXPECT_EQ(statisticText(0.004, QStringLiteral(".")), "0");
+    EXPECT_EQ(statisticText(0.5, QStringLiteral(",")), "0,5");
+}
+
 // R1: 10, 20, 30, 40; R2: one record of 7; All: 7, 10, 20, 30, 40, whose mean is 107 / 5 = 21.4
 // and whose squared deviations 207.36 + 129.96 + 1.96 + 73.96 + 345.96 = 759.2 give an SD of
 // sqrt(759.2 / 4) = 13.7768.
