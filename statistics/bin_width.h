@@ -6,7 +6,7 @@
 // - none for no values (the histogram is empty);
 // - 1 (one millimetre or one pixel) when all values are equal, a single value included;
 // - otherwise 2 IQR / cbrt(n), where IQR is the interquartile range (quartiles interpolated
-//   linearly between the sorted values); when the IQR is 0 although the values differ (more than
+//   linearly between the sorted values); when the IQR is 0 although the values differ (the middle
 //   half of them equal), the range divided by Sturges' number of bins, ceil(log2 n) + 1;
 // rounded to the nearest 1-2-5 step.
 
