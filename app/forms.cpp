@@ -1,6 +1,7 @@
 #include "app/forms.h"
 
 #include <QDateTime>
+#include <QMenu>
 #include <memory>
 #include <optional>
 
@@ -45,6 +46,11 @@ void createForms() {
                                               QDateTime::currentDateTime(), recoveryContent);
     QObject::connect(measurement.get(), &Measurement::changed, recovery.get(),
                      &RecoveryFile::changed);
+    // The statistics page follows the measurement; its context menu offers the main window's
+    // commands for it.
+    QObject::connect(measurement.get(), &Measurement::changed, Form3,
+                     [] { Form3->measurementChanged(*measurement); });
+    Form3->Statistics->ContextMenu->addActions({Form1->CopyStatistics, Form1->SaveChart});
     // A picture file dropped on any of the three windows is loaded as if chosen in the open dialog.
     for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2),
                             static_cast<QWidget*>(Form3)}) {

@@ -69,6 +69,9 @@ TForm3::TForm3() {
     TabSheet2 = filledPage(Memo1);
     PageControl1->addTab(TabSheet1, QStringLiteral("TabSheet1"));
     PageControl1->addTab(TabSheet2, QStringLiteral("TabSheet2"));
+    Statistics = new StatisticsPage;
+    TabSheet3 = filledPage(Statistics);
+    PageControl1->addTab(TabSheet3, QStringLiteral("Statistics"));
     PageControl1->setCurrentIndex(0);
 }
 
@@ -162,4 +165,8 @@ void TForm3::showModalMessage(const QString& text) {
 
 void TForm3::memoChanged() {
     Memo1->setPlainText(memo_.text());
+}
+
+void TForm3::measurementChanged(const Measurement& measurement) {
+    Statistics->measurementChanged(measurement);
 }

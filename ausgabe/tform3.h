@@ -1,13 +1,16 @@
 #pragma once
 // The data window. It has no logic of its own: click processing, the mode commands, start-up,
 // loading and the files write to its controls. It is the measurement code's DataView, and holds the
-// text pane's lines (MemoText) behind the pane on its second page.
+// text pane's lines (MemoText) behind the pane on its second page. Its third page shows the sizes'
+// statistics and histogram (StatisticsPage), following the measurement it is told has changed.
 
 #include <QWidget>
 
+#include "ausgabe/statistics_page.h"
 #include "measurement/data_view.h"
 #include "platform/memo_text.h"
 
+class Measurement;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -42,6 +45,11 @@ public:
     MemoText& memo() { return memo_; }
     void memoChanged();
 
+    // The measurement changed (a click, an undo or redo, a new measurement, a calibration): the
+    // statistics page takes its records at the next turn of the event loop, once for any number
+    // of changes before it. `measurement` must outlive this window or the next turn.
+    void measurementChanged(const Measurement& measurement);
+
     QLabel* Label4 = nullptr;
     QComboBox* Combo_replikate = nullptr;
     QLabel* Label1 = nullptr;  // x read-out
@@ -55,6 +63,8 @@ public:
     QTableWidget* StringGrid1 = nullptr;
     QWidget* TabSheet2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    StatisticsPage* Statistics = nullptr;
 
 private:
     MemoText memo_;

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     registerClickBenchmarks();
     registerFileBenchmarks();
     registerUndoBenchmarks();
+    registerStatisticsBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     stopProgram();
     benchmark::Shutdown();

@@ -174,6 +174,52 @@ def main():
         out.append(f"| The whole write, on the writer's thread | {fmt_ms(recovery['write_ms'])} |")
         out.append("")
 
+    def stat(family, name):
+        return runs.get(("Statistics/" + family, name))
+
+    record = stat("RecordAndUndo", "automatic_width")
+    if record:
+        most = stat("RecordAndUndo", "most_bins")
+        new_auto = stat("NewReplicate", "automatic_width")
+        new_most = stat("NewReplicate", "most_bins")
+        calibration = stat("Calibration", "100000_records")
+        measurement = stat("NewMeasurement", "100000_records")
+        click = stat("WholeClick", "100000_records")
+        followed = stat("Sample", "followed")
+        afresh = stat("Sample", "afresh")
+        out.append("| The Statistics page at 100 000 records (13 replicates), on display, "
+                   "until drawn and repainted | Time |")
+        out.append("|---|---:|")
+        rows = [(f"A record completed, automatic width ({record['bins']:.0f} bins)",
+                 record["record_ms"]),
+                ("Its undo", record["undo_ms"])]
+        if most:
+            rows += [(f"A record completed, the most bins ({most['bins']:.0f}: 700 asked for)",
+                      most["record_ms"]),
+                     ("Its undo", most["undo_ms"])]
+        if new_auto:
+            rows.append(("A record of a 14th replicate, automatic width", new_auto["record_ms"]))
+        if new_most:
+            rows.append(("A record of a 14th replicate, the most bins", new_most["record_ms"]))
+        if calibration:
+            rows += [("A calibration put in force (every value changes)", calibration["on_ms"]),
+                     ("Switched off again", calibration["off_ms"])]
+        if measurement:
+            rows += [("A new measurement (no records left)", measurement["emptied_ms"]),
+                     ("All 100 000 records at once", measurement["filled_ms"])]
+        if click:
+            rows += [("The whole click that completes a record, the page on display",
+                      click["shown_ms"]),
+                     ("The same, the Measurements page on display", click["hidden_ms"])]
+        if followed:
+            rows.append(("The statistics alone: a record added and taken away, followed",
+                         ms(followed)))
+        if afresh:
+            rows.append(("The statistics alone: sorted afresh", ms(afresh)))
+        for label, value in rows:
+            out.append(f"| {label} | {fmt_ms(value)} |")
+        out.append("")
+
     mib = 1024 * 1024
     out.append("| Peak resident memory (VmHWM), fresh process, "
                f"{memory['input']} | MiB |")

@@ -117,6 +117,8 @@ void TForm1::createMenus() {
     FromClipboard1 =
         addCommand(Datei1, QStringLiteral("Load from Clipboard"),
                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &TForm1::FromClipboard1Click);
+    SaveChart =
+        addCommand(Datei1, QStringLiteral("Save Chart\u2026"), QKeySequence(), &TForm1::saveChart);
 
     EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     UndoClick = addCommand(EditMenu, QStringLiteral("Undo Click"),
@@ -125,6 +127,9 @@ void TForm1::createMenus() {
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TForm1::redoClick);
     RedoClick->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    CopyStatistics =
+        addCommand(EditMenu, QStringLiteral("Copy Statistics"),
+                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &TForm1::copyStatistics);
 
     Image1 = menuBar()->addMenu(QStringLiteral("&Image"));
     FullSize1 = addCommand(Image1, QStringLiteral("Full Size"), QKeySequence(Qt::CTRL | Qt::Key_F),
@@ -414,6 +419,14 @@ void TForm1::Counting1Click() {
 
 void TForm1::AutoLength1Click() {
     guarded([&] { measurement_.autoLengthMeasurement(*Form3); });
+}
+
+void TForm1::saveChart() {
+    guarded([&] { Form3->Statistics->saveChart(); });
+}
+
+void TForm1::copyStatistics() {
+    guarded([&] { Form3->Statistics->copyStatistics(); });
 }
 
 void TForm1::undoClick() {

@@ -47,9 +47,13 @@ public:
     void Savepicture();
     void SaveMeasurement1Click();
     void FromClipboard1Click();
+    // The data window's histogram as a PNG or SVG file.
+    void saveChart();
     // "Edit"
     void undoClick();
     void redoClick();
+    // The data window's statistics on the clipboard as tab-separated text.
+    void copyStatistics();
     // "Image"
     void Scale();
     // "Measurement"
@@ -87,9 +91,11 @@ public:
     QAction* SavePicture1 = nullptr;
     QAction* SaveMeasurement1 = nullptr;
     QAction* FromClipboard1 = nullptr;
+    QAction* SaveChart = nullptr;
     QMenu* EditMenu = nullptr;
     QAction* UndoClick = nullptr;
     QAction* RedoClick = nullptr;
+    QAction* CopyStatistics = nullptr;
     QMenu* Image1 = nullptr;
     QAction* FullSize1 = nullptr;
     QMenu* Measurement1 = nullptr;

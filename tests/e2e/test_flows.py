@@ -351,6 +351,44 @@ class Flows(Flow):
             self.assertTrue(is_paper(bmp.rgb(x, y)), f"({x}, {y}) is {bmp.rgb(x, y)}")
         self.finish()
 
+    def test_statistics_of_two_replicates_copied_from_the_page(self):
+        p = self.start()
+        self.load_example()
+        p.key("ctrl+2")
+        for a, b in [((125, 103), (180, 103)), ((589, 161), (594, 225))]:  # R1: 55 and 64
+            p.click_picture(*a)
+            p.click_picture(*b)
+        p.click_at(p.data, 40, 29)  # the replicate chooser
+        p.xdotool("key", "ctrl+a")
+        p.type("R2")
+        for a, b in [((770, 444), (815, 450)), ((315, 365), (352, 372))]:  # R2: 45 and 37
+            p.click_picture(*a)
+            p.click_picture(*b)
+        p.click_at(p.data, 308, 62)  # the "Statistics" tab
+        # All: mean 201 / 4 = 50.25, squared deviations 414.75, SD sqrt(138.25) = 11.76.
+        expected = ("Replicate\tn\tMean\tSD\tMedian\tMin\tMax\n"
+                    "R1\t2\t59.5\t6.36\t59.5\t55\t64\n"
+                    "R2\t2\t41\t5.66\t41\t37\t45\n"
+                    "All\t4\t50.25\t11.76\t50\t37\t64\n")
+
+        def clipboard():
+            return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=p.x.env(),
+                                  capture_output=True, text=True).stdout
+
+        p.key("ctrl+shift+c", p.data)
+        wait_for(lambda: clipboard() == expected, "the statistics on the clipboard")
+        # Again from the page's context menu, after something else took the clipboard.
+        subprocess.run(["xclip", "-selection", "clipboard"], input="other", text=True,
+                       env=p.x.env(), check=True)
+        wait_for(lambda: clipboard() == "other", "xclip to own the clipboard")
+        x, y, _, _ = p.geometry(p.data)
+        p.move_pointer(x + 240, y + 300)  # over the chart
+        p.xdotool("click", 3)
+        p.move_pointer(x + 260, y + 310)  # the menu's first command
+        p.xdotool("click", 1)
+        wait_for(lambda: clipboard() == expected, "the statistics on the clipboard")
+        self.finish()
+
     def test_a_closed_image_window_comes_back_from_the_window_menu(self):
         p = self.start()
         p.close_window(p.image)

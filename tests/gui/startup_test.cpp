@@ -52,6 +52,9 @@ TEST_F(Startup, CaptionsAndInitialContents) {
     EXPECT_EQ(Form3->PageControl1->tabText(0), "Measurements");
     EXPECT_EQ(Form3->PageControl1->tabText(1), "Scanner Information");
     EXPECT_EQ(Form3->PageControl1->currentIndex(), 0);
+    ASSERT_EQ(Form3->PageControl1->count(), 3);
+    EXPECT_EQ(Form3->PageControl1->tabText(2), "Statistics");
+    EXPECT_EQ(Form3->PageControl1->widget(2), Form3->TabSheet3);
     EXPECT_EQ(Form3->Combo_replikate->currentText(), "R1");
     EXPECT_EQ(Form3->Combo_replikate->count(), 13);
     EXPECT_EQ(Form3->Combo_replikate->itemText(12), "R13");
@@ -132,8 +135,10 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
         {Form1->SavePicture1, "Save Picture", "Ctrl+Shift+S"},
         {Form1->SaveMeasurement1, "Save Measurement", "Ctrl+S"},
         {Form1->FromClipboard1, "Load from Clipboard", "Ctrl+Shift+V"},
+        {Form1->SaveChart, "Save Chart\u2026", ""},
         {Form1->UndoClick, "Undo Click", "Ctrl+Z"},
         {Form1->RedoClick, "Redo Click", "Ctrl+Shift+Z"},
+        {Form1->CopyStatistics, "Copy Statistics", "Ctrl+Shift+C"},
         {Form1->FullSize1, "Full Size", "Ctrl+F"},
         {Form1->SingleMeasurement1, "Single Measurement", "Ctrl+1"},
         {Form1->Series1, "Series Measurement", "Ctrl+2"},
@@ -148,8 +153,8 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
     EXPECT_EQ(Form1->RedoClick->shortcuts(),
               (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
                                    QKeySequence(QStringLiteral("Ctrl+Y"))}));
-    EXPECT_EQ(Form1->Datei1->actions().size(), 4);
-    EXPECT_EQ(Form1->EditMenu->actions().size(), 2);
+    EXPECT_EQ(Form1->Datei1->actions().size(), 5);
+    EXPECT_EQ(Form1->EditMenu->actions().size(), 3);
     EXPECT_EQ(Form1->Image1->actions().size(), 1);
     EXPECT_EQ(Form1->Measurement1->actions().size(), 5);
     EXPECT_EQ(Form1->WindowMenu->actions().size(), 2);
