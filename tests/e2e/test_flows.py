@@ -367,6 +367,18 @@ class Flows(Flow):
         self.assertIn(b"Counts:;1\r\n", p.save_measurement(p.path("after.csv")))
         self.finish()
 
+    def test_a_minimized_data_window_comes_back_from_the_window_menu(self):
+        # A window manager minimizes it (iconic: unmapped, shown only as an icon or task); the
+        # Window menu must make it a normal window again, not only raise it while minimized.
+        p = self.start(window_manager=True)
+        p.minimize(p.data)
+        self.assertEqual(p.windows("^Data$"), [], "minimized: not on the screen")
+        p.key("alt+w", window=p.main)  # the Window menu; "Data" is its second item
+        p.xdotool("key", "Down", "Return")
+        wait_for(lambda: p.wm_state(p.data) == "Normal", "the data window to be a normal one again")
+        self.assertEqual(p.windows("^Data$"), [p.data], "on the screen again")
+        self.finish()
+
     def test_records_survive_a_kill_in_the_recovery_file(self):
         p = self.start()
         example = self.load_example()
