@@ -105,14 +105,17 @@ class Program:
 
     def __init__(self, binary, scanner_txt=b"Flatbed 600 dpi;24\r\nMicroscope;350\r\n",
                  locale="en_GB.UTF-8", wait_for_main=True, args=(), files=None,
-                 image_title="^Image$", window_manager=False):
+                 image_title="^Image$", window_manager=False, hung_state_folder=False):
         """`args` follow the binary on its command line; `files` ({name: bytes}) are put into the
         working directory before the start; `image_title` is what the image window is first
         found by (a FILE argument renames it at once). With `window_manager`, a window manager
         (openbox) runs on the X server, as on a desktop: windows get frames and can be
-        minimized."""
+        minimized. With `hung_state_folder`, writes into the program's recovery folder never
+        return, as on a network file system whose server has gone (tests/support/hung_writes,
+        put into the program by LD_PRELOAD); the file "write-hung" appears when one waits."""
         self.binary = binary
         self.window_manager = window_manager
+        self.hung_state_folder = hung_state_folder
         self.wm = None
         self.dir = tempfile.mkdtemp(prefix="lm-e2e-")
         if scanner_txt is not None:
@@ -139,6 +142,11 @@ class Program:
         env.update({"QT_QPA_PLATFORM": "xcb", "LC_ALL": locale, "LANG": locale,
                     "XDG_RUNTIME_DIR": self.dir, "XDG_STATE_HOME": self.path("state")})
         env.pop("QT_QPA_PLATFORMTHEME", None)
+        if self.hung_state_folder:
+            env["LD_PRELOAD"] = os.environ["LM_HUNG_WRITES"]
+            env["HUNG_WRITES_UNDER"] = os.path.join(os.path.realpath(self.dir), "state",
+                                                    "lengthmeasure")
+            env["HUNG_WRITES_SIGNAL"] = self.path("write-hung")
         self.log = open(self.path("program.log"), "wb")
         self.process = subprocess.Popen([binary, *args], cwd=self.dir, env=env, stdout=self.log,
                                         stderr=subprocess.STDOUT)

@@ -379,6 +379,19 @@ class Flows(Flow):
         self.assertEqual(p.windows("^Data$"), [p.data], "on the screen again")
         self.finish()
 
+    def test_the_program_ends_although_the_recovery_folder_hangs(self):
+        # The recovery file's write never returns (a hung network file system): closing the main
+        # window still ends the program, after a short wait, with a note why.
+        p = self.start(hung_state_folder=True)
+        p.key("ctrl+4")
+        p.click_picture(30, 30)  # counting keeps a record: the recovery file is written
+        wait_for(lambda: os.path.exists(p.path("write-hung")) or p.check_running(),
+                 "the recovery file's write to hang")
+        self.assertEqual(p.quit(timeout=30), 0, "the program ends with its usual status")
+        with open(p.path("program.log"), "rb") as f:
+            log = f.read().decode(errors="replace")
+        self.assertIn("is still being written after 2 s", log)
+
     def test_records_survive_a_kill_in_the_recovery_file(self):
         p = self.start()
         example = self.load_example()
