@@ -255,6 +255,23 @@ class Flows(Flow):
         self.assertEqual((full.bits, full.width, full.height), (24, 2400, 1600))
         self.finish()
 
+    def test_started_with_a_file_of_a_non_ascii_name_loads_it(self):
+        # Names come from the file system as UTF-8 bytes; the program must take them as such.
+        with open(EXAMPLE, "rb") as f:
+            scan = f.read()
+        name = "Größe Scan.jpg"
+        p = self.start(args=[name], files={name: scan}, image_title=" Scan\\.jpg$")
+        example = p.path(name)
+        self.assertEqual(p.window_name(p.image), example)
+        self.assertEqual(p.message_boxes(), [])
+        bmp = Bmp(p.save_picture(p.path("shown.bmp")))
+        self.assertEqual((bmp.bits, (bmp.width, bmp.height)), (32, EXAMPLE_REDUCED))
+        # The measurement file names it in its own encoding (Windows-1252 without scanner.txt's
+        # byte-order mark).
+        self.assertEqual(p.save_measurement(p.path("m.csv")).split(b"\r\n")[1],
+                         example.encode("cp1252"))
+        self.finish()
+
     def test_wait_cursor_while_a_large_picture_loads_not_while_its_dialog_or_message_is_open(self):
         p = self.start()
         big = p.path("big.jpg")
