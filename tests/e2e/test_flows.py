@@ -85,6 +85,18 @@ class Flow(unittest.TestCase):
         self.assertGreaterEqual(dark, 4, "the digits")
         self.assertGreater(white, len(box) // 2, "the white box")
 
+    def offer_on_clipboard(self, png):
+        """Puts the PNG file on the X clipboard (xclip owns it until the test ends)."""
+        env = self.program.x.env()
+        clip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png",
+                                 "-i", png], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(clip.wait)
+        self.addCleanup(clip.terminate)
+        wait_for(lambda: "image/png" in subprocess.run(
+            ["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"], env=env,
+            capture_output=True, text=True).stdout, "xclip to own the clipboard")
+
     def finish(self):
         self.assertEqual(self.program.quit(), 0, "closing the main window ends the program")
 
@@ -202,19 +214,25 @@ class Flows(Flow):
         p = self.start()
         png = p.path("clip.png")
         write_png(png, 300, 200, (10, 200, 30))
-        clip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png",
-                                 "-i", png], env=p.x.env(), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        self.addCleanup(clip.wait)
-        self.addCleanup(clip.terminate)
-        wait_for(lambda: "image/png" in subprocess.run(
-            ["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"], env=p.x.env(),
-            capture_output=True, text=True).stdout, "xclip to own the clipboard")
+        self.offer_on_clipboard(png)
         p.key("ctrl+shift+v")
         bmp = Bmp(p.save_picture(p.path("clip.bmp")))
         self.assertEqual((bmp.bits, bmp.width, bmp.height), (32, 300, 200))
         self.assertEqual(bmp.rgb(200, 150), (10, 200, 30))
         self.assertEqual(p.window_name(p.image), "Image")
+        self.finish()
+
+    def test_clipboard_picture_larger_than_qts_default_image_limit(self):
+        # 6000 x 6000 pixels take 144 MB as a 32-bit image, over the 128 MB Qt decodes by default.
+        p = self.start()
+        png = p.path("clip.png")
+        write_png(png, 6000, 6000, (10, 200, 30))
+        self.offer_on_clipboard(png)
+        p.key("ctrl+shift+v")
+        bmp = Bmp(p.save_picture(p.path("clip.bmp")))
+        self.assertEqual(p.message_boxes(), [])
+        self.assertEqual((bmp.bits, bmp.width, bmp.height), (32, 650, 650))
+        self.assertEqual(bmp.rgb(325, 325), (10, 200, 30))
         self.finish()
 
     def test_missing_presets_reported_then_usable(self):
