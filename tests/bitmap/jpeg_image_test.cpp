@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "bitmap/jpeg_image.h"
+#include "bitmap/picture_file.h"
 #include "fuzz/fuzz_limits.h"
 #include "tests/jpeg/libjpeg_probe.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -310,8 +311,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"NoPicture", {0, 0}, 0, true}),
     [](const auto& info) { return info.param.name; });
 
-TEST(PictureLimits, AGigapixelAtMost) {
-    EXPECT_EQ(maxPicturePixels(), qint64(1) << 30);
+// The largest picture taken is a gigapixel (32768 x 32768) whatever the memory: a header claiming
+// a row more is refused from the header alone also where the memory would hold it, or is not
+// known, and a file of it leaves an empty picture.
+TEST(PictureLimits, OverAGigapixelIsRefusedWhateverTheMemory) {
+    const QByteArray claim = bombJpegHeader(32768, 32769);
+    for (const qint64 memory : {kPlenty, qint64(-1)}) {
+        const JpegImageResult result = decodeJpegImage(claim, memory);
+        EXPECT_EQ(result.outcome, JpegImageResult::TooLarge) << memory;
+        EXPECT_EQ(result.headerSize, QSize(32768, 32769));
+        EXPECT_TRUE(result.image.isNull());
+    }
+    QBuffer file;
+    file.setData(claim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PictureFile read = readPictureFile(file, [] { return kPlenty; });
+    EXPECT_FALSE(read.loaded);
+    ASSERT_TRUE(read.bitmap.has_value());
+    EXPECT_TRUE(read.bitmap->isNull());
 }
 
 }  // namespace
