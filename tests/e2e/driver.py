@@ -143,7 +143,9 @@ class Program:
                     "XDG_RUNTIME_DIR": self.dir, "XDG_STATE_HOME": self.path("state")})
         env.pop("QT_QPA_PLATFORMTHEME", None)
         if self.hung_state_folder:
-            env["LD_PRELOAD"] = os.environ["LM_HUNG_WRITES"]
+            env["LD_PRELOAD"] = os.environ.get("LM_HUNG_WRITES", os.path.join(
+                os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "tests",
+                "support", "libhung_writes_preload.so"))
             env["HUNG_WRITES_UNDER"] = os.path.join(os.path.realpath(self.dir), "state",
                                                     "lengthmeasure")
             env["HUNG_WRITES_SIGNAL"] = self.path("write-hung")
