@@ -6,6 +6,9 @@
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("lengthmeasure"));
+    // Names the menu entry the windows belong to: the desktop's task bar and the Wayland
+    // compositor find the program's name and icon through it.
+    setDesktopFileName(QStringLiteral(LM_APP_ID));
     // Clipboard pictures of large scans exceed Qt's default 128 MB decoding limit.
     QImageReader::setAllocationLimit(4096);
 }

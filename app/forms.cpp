@@ -59,15 +59,13 @@ void createForms() {
 }
 
 void destroyForms() {
-    // What changed last is written while the windows it is read from still exist. After that,
-    // the order does not matter: listeners go with their objects, and what the recovery file
-    // would write once the windows are gone is nothing.
-    if (recovery)
-        recovery->flush();
+    // What changed last is written (within the recovery file's bounded wait) while the windows
+    // it is read from still exist. Otherwise the order does not matter: listeners go with their
+    // objects, and what the recovery file would write once the windows are gone is nothing.
+    recovery.reset();
     deleteWindow(Form1);
     deleteWindow(Form2);
     deleteWindow(Form3);
-    recovery.reset();
     measurement.reset();
 }
 

@@ -5,15 +5,15 @@
 // newest few runs' files are kept. The file is written by a thread of its own from a copy of the
 // records, so that a long measurement never holds up a click; and writing never stops the
 // program: a folder that cannot be written is noted once on standard error, and measuring goes
-// on.
+// on, and a write that does not end (a hung network file system) does not keep the program from
+// ending.
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -28,7 +28,8 @@ public:
     // A file in `folder` for the run that started at `started`, written with what `content`
     // gives. Nothing is written before the first change.
     RecoveryFile(const QString& folder, const QDateTime& started, Content content);
-    // Writes what changed last, and waits for it.
+    // Writes what changed last, and waits for it, at most kExitWaitMs: a writer still held up
+    // then is left to itself (it holds what it uses), which is noted on standard error.
     ~RecoveryFile() override;
 
     // The measurement changed: the file follows within kDelayMs, however fast changes come.
@@ -47,30 +48,23 @@ public:
     // Runs whose files are kept, this one's included.
     static constexpr int kRunsKept = 10;
     static constexpr int kDelayMs = 250;
+    static constexpr int kExitWaitMs = 2000;
+    // A temporary file that a write killed before its end left beside a run's file (see
+    // AtomicFile::temporaryOf) is removed with the old runs once it has not changed for this
+    // long. A write in progress, of this program in another window or on another machine
+    // sharing the folder, changes its temporary every few milliseconds and renames it within
+    // a second; its process number says nothing on another machine, its age does.
+    static constexpr int kStaleTemporarySeconds = 10 * 60;
 
 private:
     // Hands what is to be written now to the writer; the newest wins over one not yet started.
     void post();
-    // The writer thread: writes what is posted until told to stop.
-    void writeAll();
-    void write(const MeasurementFileContent& content);
-    // Removes the oldest runs' files so that kRunsKept remain with this run's.
-    void removeOldRuns() const;
 
-    QString folder_;
+    struct Writer;  // the writer thread's state, shared with it: it may outlive this object
     QString path_;
     Content content_;
     QTimer timer_;
     bool pending_ = false;
-
-    std::mutex mutex_;
-    std::condition_variable wake_;  // the writer: something posted, or stop
-    std::condition_variable idle_;  // flush(): all posted is written
-    std::optional<MeasurementFileContent> posted_;
-    bool writing_ = false;
-    bool stop_ = false;
-    // The writer's own.
-    bool created_ = false;
-    bool failureNoted_ = false;
-    std::thread writer_;
+    std::shared_ptr<Writer> writer_;
+    std::thread thread_;
 };

@@ -1,8 +1,12 @@
-// "Load Picture" from any file bytes: the JPEG decoded into the full-size 24-bit bitmap, then the
-// reduced copy that fits 1000 x 650. The bytes come in from memory, through the same decoding as
-// a file read a block at a time. The memory a decode may take is a fixed budget here instead of
-// what the machine has free, and every allocation is counted: a decode whose peak exceeds the
-// budget (a decompression bomb let through) fails even where the machine would have had room.
+// "Load Picture" from any file bytes, as the program reads the file it is given: a block at a
+// time while it decodes, no further than the size the file had when it was opened, into the
+// full-size 24-bit bitmap within the program's own limits of decoding work (readPictureFile);
+// then the reduced copy that fits 1000 x 650. The same bytes decoded from memory, as the target
+// once came in, must give the same picture. Some inputs stand for a file that has grown since it
+// was opened: what came after is never read, and the picture is that of the bytes before. The
+// memory a decode may take is a fixed budget here instead of what the machine has free, and
+// every allocation is counted: a decode whose peak exceeds the budget (a decompression bomb let
+// through) fails even where the machine would have had room.
 
 #include <sanitizer/allocator_interface.h>
 #include <QByteArray>
@@ -18,6 +22,7 @@
 #include <cstring>
 
 #include "bitmap/jpeg_image.h"
+#include "bitmap/picture_file.h"
 #include "bitmap/reduction.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_limits.h"
@@ -72,10 +77,16 @@ void checkReducedCopy(const QImage& full) {
 struct Decode {
     JpegImageResult::Outcome outcome;
     QSize headerSize;
-    QString error;
     size_t pixels;  // a hash of every row
     bool operator==(const Decode&) const = default;
 };
+
+size_t hashRows(const QImage& image) {
+    size_t pixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+        pixels = qHashBits(image.constScanLine(y), size_t(image.width()) * 3, pixels);
+    return pixels;
+}
 
 Decode checkDecode(const QByteArray& bytes, const JpegImageResult& result) {
     switch (result.outcome) {
@@ -88,7 +99,7 @@ Decode checkDecode(const QByteArray& bytes, const JpegImageResult& result) {
             FUZZ_CHECK(result.image.isNull());
             break;
         case JpegImageResult::Unreadable:
-            FUZZ_CHECK(false);  // neither source here fails to read
+            FUZZ_CHECK(false);  // bytes in memory cannot fail to read
             break;
         case JpegImageResult::TooLarge:
             FUZZ_CHECK(result.image.isNull());
@@ -105,10 +116,36 @@ Decode checkDecode(const QByteArray& bytes, const JpegImageResult& result) {
             checkReducedCopy(result.image);
             break;
     }
-    size_t pixels = 0;
-    for (int y = 0; y < result.image.height(); ++y)
-        pixels = qHashBits(result.image.constScanLine(y), size_t(result.image.width()) * 3, pixels);
-    return {result.outcome, result.headerSize, result.error, pixels};
+    return {result.outcome, result.headerSize, hashRows(result.image)};
+}
+
+// What "Load Picture" leaves after a decode that came out as `decoded`: the picture shown, or
+// none, and the full-size picture kept, replaced by an empty one, or white of the header's size.
+void checkLoad(const PictureFile& load, const Decode& decoded) {
+    switch (decoded.outcome) {
+        case JpegImageResult::Decoded:
+            FUZZ_CHECK(load.loaded);
+            FUZZ_CHECK(load.bitmap && load.bitmap->size() == decoded.headerSize);
+            FUZZ_CHECK(load.bitmap->format() == QImage::Format_RGB888);
+            FUZZ_CHECK(hashRows(*load.bitmap) == decoded.pixels);
+            return;
+        case JpegImageResult::NoHeader:
+        case JpegImageResult::Unreadable:
+            FUZZ_CHECK(!load.loaded && !load.bitmap);
+            return;
+        case JpegImageResult::Empty:
+        case JpegImageResult::TooLarge:
+            FUZZ_CHECK(!load.loaded && load.bitmap && load.bitmap->isNull());
+            return;
+        case JpegImageResult::DecodeFailed:
+            FUZZ_CHECK(!load.loaded && load.bitmap && load.bitmap->size() == decoded.headerSize);
+            for (int y = 0; y < load.bitmap->height(); ++y) {
+                const uchar* row = load.bitmap->constScanLine(y);
+                FUZZ_CHECK(std::all_of(row, row + qsizetype(load.bitmap->width()) * 3,
+                                       [](uchar b) { return b == 0xFF; }));
+            }
+            return;
+    }
 }
 
 }  // namespace
@@ -120,15 +157,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // One input in three is a file that has grown since it was opened by up to 996 bytes.
+    const qint64 grown = size % 3 == 1 ? qint64(size % 997) : 0;
+    const qint64 atOpen = std::max<qint64>(0, qint64(size) - grown);
     const qint64 before = liveBytes.load();
     peakBytes = before;
-    const Decode fromMemory =
-        checkDecode(bytes, decodeJpegImage(bytes, kFuzzMemoryBytes, kFuzzWorkBlocks));
-    // The same bytes read as a file, in pieces that vary with the input: the same decode.
-    PieceDevice file(bytes, 1 + qint64(size % 4099));
-    const Decode fromFile =
-        checkDecode(bytes, decodeJpegImage(file, -1, kFuzzMemoryBytes, kFuzzWorkBlocks));
-    FUZZ_CHECK(fromFile == fromMemory);
+    const QByteArray opened = bytes.left(atOpen);
+    const Decode fromMemory = checkDecode(opened, decodeJpegImage(opened, kFuzzMemoryBytes));
+    // The file read in pieces that vary with the input, as the program reads it.
+    PieceDevice file(bytes, 1 + qint64(size % 4099), -1, atOpen);
+    {
+        const PictureFile load = readPictureFile(file, [] { return kFuzzMemoryBytes; });
+        checkLoad(load, fromMemory);
+    }
+    FUZZ_CHECK(file.offset() <= atOpen);
     const qint64 taken = peakBytes.load() - before;
     if (taken > kFuzzMemoryBytes + kSlackBytes) {
         std::fprintf(stderr, "decoding took %lld MiB at its peak; its budget was %lld MiB\n",

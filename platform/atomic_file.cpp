@@ -11,6 +11,18 @@ constexpr qint64 kBufferBytes = 1 << 20;
 
 }  // namespace
 
+std::optional<QString> AtomicFile::temporaryOf(QStringView name) {
+    constexpr qsizetype kRandomChars = 6;
+    const qsizetype dot = name.size() - kRandomChars - 1;
+    if (dot < 1 || name[dot] != u'.')
+        return std::nullopt;
+    for (const QChar c : name.sliced(dot + 1)) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return std::nullopt;
+    }
+    return name.first(dot).toString();
+}
+
 AtomicFile::AtomicFile(const QString& path) : path_(path), file_(path) {
     errno = 0;
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

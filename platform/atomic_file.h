@@ -11,10 +11,20 @@
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
+#include <QStringView>
+#include <optional>
 
 class AtomicFile {
 public:
     explicit AtomicFile(const QString& path);
+
+    // The name of the file that `name` (a name without its folder) is a temporary of, when it
+    // has the form of the temporaries an AtomicFile leaves if the process is killed before
+    // commit() returns: Qt names them after the path with a dot and six letters or digits
+    // ("out.csv.qAcTzb"). Where the file system has O_TMPFILE (Linux), one is nameless while it
+    // is written and named only for the moment between giving it that name and renaming it
+    // onto the path; elsewhere it has the name from the start.
+    static std::optional<QString> temporaryOf(QStringView name);
 
     void write(const char* data, qint64 size);
     void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }

@@ -1,7 +1,8 @@
 #pragma once
 // A device over bytes that answers reads as a file may: in pieces of at most `piece` bytes, and
-// with an error once `failAt` bytes have been read (negative: never). It counts what it was
-// asked for. For tests and the fuzz target of reading files a block at a time.
+// with an error once `failAt` bytes have been read (negative: never). Its size is `sizeAtOpen`
+// where that is given: a file that has grown by the rest of the bytes since it was opened. It
+// counts what it was asked for. For tests and the fuzz target of reading files a block at a time.
 
 #include <QByteArray>
 #include <QIODevice>
@@ -13,12 +14,15 @@
 class PieceDevice : public QIODevice {
 public:
     explicit PieceDevice(QByteArray bytes, qint64 piece = JpegReader::kReadBlockBytes,
-                         qint64 failAt = -1)
-        : bytes_(std::move(bytes)), piece_(piece), failAt_(failAt) {
+                         qint64 failAt = -1, qint64 sizeAtOpen = -1)
+        : bytes_(std::move(bytes)),
+          piece_(piece),
+          failAt_(failAt),
+          size_(sizeAtOpen < 0 ? bytes_.size() : sizeAtOpen) {
         // Unbuffered: every read of the reader reaches readData as it was asked.
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
-    qint64 size() const override { return bytes_.size(); }
+    qint64 size() const override { return size_; }
     qint64 offset() const { return offset_; }
     qint64 largestAsked() const { return largestAsked_; }
     int readsAfterFailing() const { return readsAfterFailing_; }
@@ -43,6 +47,7 @@ private:
     QByteArray bytes_;
     qint64 piece_;
     qint64 failAt_;
+    qint64 size_;
     qint64 offset_ = 0;
     qint64 largestAsked_ = 0;
     int readsAfterFailing_ = 0;

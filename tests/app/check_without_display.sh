@@ -13,6 +13,13 @@ err="$(cat /tmp/lm-cli-err.$$)"; rm -f /tmp/lm-cli-err.$$
 [ "$out" = "lengthmeasure $version" ] || fail "--version printed '$out'"
 [ -z "$err" ] || fail "--version wrote to stderr: $err"
 
+# The command line is read before the application object exists: with the X11 platform asked for
+# outright, an application object would end the program here, before any answer.
+out="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb timeout 20 "$binary" scan.jpg --version 2>&1)"
+rc=$?
+[ "$rc" -eq 0 ] || fail "--version after a FILE on X11 without a display exited $rc: $out"
+[ "$out" = "lengthmeasure $version" ] || fail "--version after a FILE printed '$out'"
+
 out="$(run --help 2>/dev/null)"; rc=$?
 [ "$rc" -eq 0 ] || fail "--help exited $rc"
 printf '%s\n' "$out" | head -1 | grep -qx 'Usage: lengthmeasure \[options\] \[FILE\]' ||

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include "tests/support/printers.h"
 
 namespace {
@@ -15,11 +13,6 @@ const QString kCwd = QStringLiteral("/home/anna/scans");
 CommandLine parse(QStringList arguments) {
     arguments.prepend(QStringLiteral("/usr/bin/lengthmeasure"));
     return parseCommandLine(arguments, kCwd);
-}
-
-TEST(CommandLine, NeedsNoApplicationObject) {
-    // main() reads the command line before it makes one; so do these tests.
-    ASSERT_EQ(QCoreApplication::instance(), nullptr);
 }
 
 TEST(CommandLine, HelpAndVersionAnswerAndExitZero) {

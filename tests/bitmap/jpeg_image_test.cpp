@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "bitmap/jpeg_image.h"
+#include "bitmap/picture_file.h"
 #include "fuzz/fuzz_limits.h"
 #include "tests/jpeg/libjpeg_probe.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -193,8 +194,8 @@ TEST(JpegImageWork, ManyScansOfASmallPictureLoad) {
 }
 
 // The inputs that once froze or overran the fuzz target, each with what it gives there, within
-// the fuzz target's memory and work, and what it gives in the program, which has the machine's
-// memory and the default limits of decoding work.
+// the fuzz target's memory, and what it gives in the program, which has the machine's memory;
+// both have the program's limits of decoding work.
 struct SeedCase {
     const char* name;
     const char* file;
@@ -213,7 +214,7 @@ TEST_P(RegressionSeed, EndsWithItsOutcome) {
     ASSERT_TRUE(seed.open(QIODevice::ReadOnly)) << seed.fileName().toStdString();
     const QByteArray bytes = seed.readAll();
 
-    const JpegImageResult fuzzed = decodeJpegImage(bytes, kFuzzMemoryBytes, kFuzzWorkBlocks);
+    const JpegImageResult fuzzed = decodeJpegImage(bytes, kFuzzMemoryBytes);
     EXPECT_EQ(fuzzed.outcome, c.inTheFuzzTarget);
     EXPECT_EQ(fuzzed.headerSize, c.size);
     EXPECT_TRUE(fuzzed.error.startsWith(QString::fromLatin1(c.fuzzError)))
@@ -241,15 +242,25 @@ INSTANTIATE_TEST_SUITE_P(
     FuzzSeeds, RegressionSeed,
     ::testing::Values(
         // 3000 scans of ten bytes, each over the whole of 1000 x 1000 grey (15 625 blocks):
-        // 46 875 000 blocks, 6 times the fuzz target's budget and 3% of the program's, but 3000
-        // passes over the picture, which the pass limit stops at the 501st.
+        // 46 875 000 blocks, 3% of the work budget, but 3000 passes over the picture, which the
+        // pass limit stops at the 501st.
         SeedCase{"ManyScans",
                  "regression_many_scans_1000x1000.jpg",
                  JpegImageResult::DecodeFailed,
-                 "The JPEG data needs more decoding than 7812500 blocks (scan 501)",
+                 "The JPEG data needs more than 500 passes over its picture (scan 501)",
                  JpegImageResult::DecodeFailed,
                  "The JPEG data needs more than 500 passes over its picture (scan 501)",
                  {1000, 1000}},
+        // 6000 such scans over 3400 x 3400 grey, about as large a progressive picture as fits in
+        // the fuzz target's memory: the pass limit ends it where the work budget is far off, so
+        // that a pass limit that stopped working would keep the fuzz target past its time out.
+        SeedCase{"PassLimitAtTheFuzzTargetsLargest",
+                 "pass_limit_3400x3400.jpg",
+                 JpegImageResult::DecodeFailed,
+                 "The JPEG data needs more than 500 passes over its picture (scan 501)",
+                 JpegImageResult::DecodeFailed,
+                 "The JPEG data needs more than 500 passes over its picture (scan 501)",
+                 {3400, 3400}},
         // Its coefficients do not fit in what 64 MiB leave beside the bitmaps; with memory
         // enough, libjpeg finds a scan without its quantisation table.
         SeedCase{"ProgressiveCoefficients",
@@ -310,8 +321,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"NoPicture", {0, 0}, 0, true}),
     [](const auto& info) { return info.param.name; });
 
-TEST(PictureLimits, AGigapixelAtMost) {
-    EXPECT_EQ(maxPicturePixels(), qint64(1) << 30);
+// The largest picture taken is a gigapixel (32768 x 32768) whatever the memory: a header claiming
+// a row more is refused from the header alone also where the memory would hold it, or is not
+// known, and a file of it leaves an empty picture.
+TEST(PictureLimits, OverAGigapixelIsRefusedWhateverTheMemory) {
+    const QByteArray claim = bombJpegHeader(32768, 32769);
+    for (const qint64 memory : {kPlenty, qint64(-1)}) {
+        const JpegImageResult result = decodeJpegImage(claim, memory);
+        EXPECT_EQ(result.outcome, JpegImageResult::TooLarge) << memory;
+        EXPECT_EQ(result.headerSize, QSize(32768, 32769));
+        EXPECT_TRUE(result.image.isNull());
+    }
+    QBuffer file;
+    file.setData(claim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PictureFile read = readPictureFile(file, [] { return kPlenty; });
+    EXPECT_FALSE(read.loaded);
+    ASSERT_TRUE(read.bitmap.has_value());
+    EXPECT_TRUE(read.bitmap->isNull());
 }
 
 }  // namespace

@@ -44,8 +44,9 @@ def end_process(process):
 
 
 class XServer:
-    """An Xvfb of our own, 1700 x 1000, no window manager: windows land where the program puts them.
-    Xvfb picks a free display number itself (-displayfd), so parallel runs never share one."""
+    """An Xvfb of our own, 1700 x 1000, no window manager (unless a Program asks for one):
+    windows land where the program puts them. Xvfb picks a free display number itself
+    (-displayfd), so parallel runs never share one."""
 
     def __init__(self):
         self.display = None
@@ -104,11 +105,18 @@ class Program:
 
     def __init__(self, binary, scanner_txt=b"Flatbed 600 dpi;24\r\nMicroscope;350\r\n",
                  locale="en_GB.UTF-8", wait_for_main=True, args=(), files=None,
-                 image_title="^Image$"):
+                 image_title="^Image$", window_manager=False, hung_state_folder=False):
         """`args` follow the binary on its command line; `files` ({name: bytes}) are put into the
         working directory before the start; `image_title` is what the image window is first
-        found by (a FILE argument renames it at once)."""
+        found by (a FILE argument renames it at once). With `window_manager`, a window manager
+        (openbox) runs on the X server, as on a desktop: windows get frames and can be
+        minimized. With `hung_state_folder`, writes into the program's recovery folder never
+        return, as on a network file system whose server has gone (tests/support/hung_writes,
+        put into the program by LD_PRELOAD); the file "write-hung" appears when one waits."""
         self.binary = binary
+        self.window_manager = window_manager
+        self.hung_state_folder = hung_state_folder
+        self.wm = None
         self.dir = tempfile.mkdtemp(prefix="lm-e2e-")
         if scanner_txt is not None:
             with open(self.path("scanner.txt"), "wb") as f:
@@ -127,17 +135,42 @@ class Program:
 
     def _start(self, binary, locale, wait_for_main, args, image_title):
         self.x.start()
+        if self.window_manager:
+            self._start_window_manager()
         env = self.x.env()
         # Recovery files go into the program's folder, never the user's.
         env.update({"QT_QPA_PLATFORM": "xcb", "LC_ALL": locale, "LANG": locale,
                     "XDG_RUNTIME_DIR": self.dir, "XDG_STATE_HOME": self.path("state")})
         env.pop("QT_QPA_PLATFORMTHEME", None)
+        if self.hung_state_folder:
+            env["LD_PRELOAD"] = os.environ.get("LM_HUNG_WRITES", os.path.join(
+                os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "tests",
+                "support", "libhung_writes_preload.so"))
+            env["HUNG_WRITES_UNDER"] = os.path.join(os.path.realpath(self.dir), "state",
+                                                    "lengthmeasure")
+            env["HUNG_WRITES_SIGNAL"] = self.path("write-hung")
         self.log = open(self.path("program.log"), "wb")
         self.process = subprocess.Popen([binary, *args], cwd=self.dir, env=env, stdout=self.log,
                                         stderr=subprocess.STDOUT)
         self.image = self.wait_window(image_title)
         self.data = self.wait_window("^Data$")
         self.main = self.wait_window("^" + TITLE + "$") if wait_for_main else None
+
+    def _start_window_manager(self):
+        """openbox on the X server; started once it has taken the screen (an EWMH window manager
+        names itself on the root window's _NET_SUPPORTING_WM_CHECK)."""
+        env = self.x.env()
+        env["HOME"] = self.dir  # its settings and session files, if any, stay in here
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def managing():
+            if self.wm.poll() is not None:
+                raise RuntimeError(f"openbox ended with {self.wm.returncode}")
+            out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                                 capture_output=True, text=True).stdout
+            return "window id" in out
+        wait_for(managing, "the window manager to take the screen", 20)
 
     # --- the outside world -------------------------------------------------------------------
 
@@ -167,6 +200,21 @@ class Program:
         self.check_running()
         return wait_for(lambda: (self.windows(name_regex) or [None])[0] if self.alive() else
                         self.check_running(), "a window named " + name_regex, timeout)
+
+    def wm_state(self, window):
+        """The ICCCM state a window manager gave `window`: "Normal", "Iconic" (minimized) or
+        None when it has none (not managed, or withdrawn)."""
+        out = subprocess.run(["xprop", "-id", str(window), "WM_STATE"], env=self.x.env(),
+                             capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            if "window state:" in line:
+                return line.split(":", 1)[1].strip()
+        return None
+
+    def minimize(self, window):
+        """What a window manager's minimize button does (needs `window_manager`)."""
+        self.xdotool("windowminimize", "--sync", window)
+        wait_for(lambda: self.wm_state(window) == "Iconic", "the window to be minimized")
 
     def window_name(self, window):
         return self.xdotool("getwindowname", window).strip()
@@ -328,6 +376,8 @@ class Program:
             end_process(self.process)
         if self.log:
             self.log.close()
+        if self.wm and self.wm.poll() is None:
+            end_process(self.wm)
         self.x.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
 

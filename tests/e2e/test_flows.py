@@ -85,6 +85,18 @@ class Flow(unittest.TestCase):
         self.assertGreaterEqual(dark, 4, "the digits")
         self.assertGreater(white, len(box) // 2, "the white box")
 
+    def offer_on_clipboard(self, png):
+        """Puts the PNG file on the X clipboard (xclip owns it until the test ends)."""
+        env = self.program.x.env()
+        clip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png",
+                                 "-i", png], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(clip.wait)
+        self.addCleanup(clip.terminate)
+        wait_for(lambda: "image/png" in subprocess.run(
+            ["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"], env=env,
+            capture_output=True, text=True).stdout, "xclip to own the clipboard")
+
     def finish(self):
         self.assertEqual(self.program.quit(), 0, "closing the main window ends the program")
 
@@ -204,19 +216,25 @@ class Flows(Flow):
         p = self.start()
         png = p.path("clip.png")
         write_png(png, 300, 200, (10, 200, 30))
-        clip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png",
-                                 "-i", png], env=p.x.env(), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        self.addCleanup(clip.wait)
-        self.addCleanup(clip.terminate)
-        wait_for(lambda: "image/png" in subprocess.run(
-            ["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"], env=p.x.env(),
-            capture_output=True, text=True).stdout, "xclip to own the clipboard")
+        self.offer_on_clipboard(png)
         p.key("ctrl+shift+v")
         bmp = Bmp(p.save_picture(p.path("clip.bmp")))
         self.assertEqual((bmp.bits, bmp.width, bmp.height), (32, 300, 200))
         self.assertEqual(bmp.rgb(200, 150), (10, 200, 30))
         self.assertEqual(p.window_name(p.image), "Image")
+        self.finish()
+
+    def test_clipboard_picture_larger_than_qts_default_image_limit(self):
+        # 6000 x 6000 pixels take 144 MB as a 32-bit image, over the 128 MB Qt decodes by default.
+        p = self.start()
+        png = p.path("clip.png")
+        write_png(png, 6000, 6000, (10, 200, 30))
+        self.offer_on_clipboard(png)
+        p.key("ctrl+shift+v")
+        bmp = Bmp(p.save_picture(p.path("clip.bmp")))
+        self.assertEqual(p.message_boxes(), [])
+        self.assertEqual((bmp.bits, bmp.width, bmp.height), (32, 650, 650))
+        self.assertEqual(bmp.rgb(325, 325), (10, 200, 30))
         self.finish()
 
     def test_missing_presets_reported_then_usable(self):
@@ -255,6 +273,23 @@ class Flows(Flow):
         p.key("ctrl+f")
         full = Bmp(p.save_picture(p.path("full.bmp")))
         self.assertEqual((full.bits, full.width, full.height), (24, 2400, 1600))
+        self.finish()
+
+    def test_started_with_a_file_of_a_non_ascii_name_loads_it(self):
+        # Names come from the file system as UTF-8 bytes; the program must take them as such.
+        with open(EXAMPLE, "rb") as f:
+            scan = f.read()
+        name = "Größe Scan.jpg"
+        p = self.start(args=[name], files={name: scan}, image_title=" Scan\\.jpg$")
+        example = p.path(name)
+        self.assertEqual(p.window_name(p.image), example)
+        self.assertEqual(p.message_boxes(), [])
+        bmp = Bmp(p.save_picture(p.path("shown.bmp")))
+        self.assertEqual((bmp.bits, (bmp.width, bmp.height)), (32, EXAMPLE_REDUCED))
+        # The measurement file names it in its own encoding (Windows-1252 without scanner.txt's
+        # byte-order mark).
+        self.assertEqual(p.save_measurement(p.path("m.csv")).split(b"\r\n")[1],
+                         example.encode("cp1252"))
         self.finish()
 
     def test_wait_cursor_while_a_large_picture_loads_not_while_its_dialog_or_message_is_open(self):
@@ -406,6 +441,33 @@ class Flows(Flow):
         p.click_picture(60, 30)
         self.assertIn(b"Counts:;1\r\n", p.save_measurement(p.path("after.csv")))
         self.finish()
+
+    def test_a_minimized_data_window_comes_back_from_the_window_menu(self):
+        # A window manager minimizes it (iconic: unmapped, shown only as an icon or task); the
+        # Window menu must make it a normal window again, not only raise it while minimized.
+        p = self.start(window_manager=True)
+        p.minimize(p.data)
+        self.assertEqual(p.windows("^Data$"), [], "minimized: not on the screen")
+        p.key("alt+w", window=p.main)  # the Window menu; "Data" is its second item
+        p.xdotool("key", "Down", "Return")
+        wait_for(lambda: p.wm_state(p.data) == "Normal", "the data window to be a normal one again")
+        self.assertEqual(p.windows("^Data$"), [p.data], "on the screen again")
+        self.finish()
+
+    def test_the_program_ends_although_the_recovery_folder_hangs(self):
+        # The recovery file's write never returns (a hung network file system): closing the main
+        # window still ends the program, after a short wait, with a note why.
+        p = self.start(hung_state_folder=True)
+        p.key("ctrl+2")
+        # In series mode at the phase of start-up the first click completes a record: the
+        # recovery file is written.
+        p.click_picture(30, 30)
+        wait_for(lambda: os.path.exists(p.path("write-hung")) or p.check_running(),
+                 "the recovery file's write to hang")
+        self.assertEqual(p.quit(timeout=30), 0, "the program ends with its usual status")
+        with open(p.path("program.log"), "rb") as f:
+            log = f.read().decode(errors="replace")
+        self.assertIn("is still being written after 2 s", log)
 
     def test_records_survive_a_kill_in_the_recovery_file(self):
         p = self.start()

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <QWindow>
+#include <functional>
 
 #include "tests/gui/app_fixture.h"
 #include "ui/file_drop.h"
@@ -31,7 +32,8 @@ QMimeData* text(const QString& t) {
 // A drag entering `target`'s window over the centre of `target` and, if the window takes it,
 // dropped there: delivered through the window's QWindow as the platform delivers it, so that the
 // control under the pointer is found as on a desktop. Returns whether the drag was taken; the
-// loading, if any, has run on return.
+// loading, if any, has run on return. `afterDrop` runs as soon as the drop event has returned,
+// before the event loop runs again: where the drag source would be let go.
 struct DragOutcome {
     bool entered = false;
     bool dropped = false;
@@ -39,7 +41,8 @@ struct DragOutcome {
 };
 
 DragOutcome dragAndDrop(QWidget* target, const QMimeData* data,
-                        Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction) {
+                        Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction,
+                        const std::function<void()>& afterDrop = {}) {
     QWidget* window = target->window();
     const QPoint at = target->mapTo(window, target->rect().center());
     QWindow* handle = window->windowHandle();
@@ -55,6 +58,8 @@ DragOutcome dragAndDrop(QWidget* target, const QMimeData* data,
     QApplication::sendEvent(handle, &drop);
     outcome.dropped = drop.isAccepted();
     outcome.action = drop.dropAction();
+    if (afterDrop)
+        afterDrop();
     QCoreApplication::processEvents();
     return outcome;
 }
@@ -136,6 +141,47 @@ TEST_F(FileDrop, AFileThatIsNoPictureFailsAsInTheOpenDialog) {
     EXPECT_EQ(messages.messages, std::vector<QString>{kFailed});
     EXPECT_EQ(Form2->windowTitle(), notes);
     EXPECT_FALSE(Form1->load);
+}
+
+// The drag source (a file manager) waits until the drop event returns: neither the decoding nor
+// a message box may happen inside it. A picture and a file that fails both load once it has.
+TEST_F(FileDrop, TheFileLoadsOnlyAfterTheDropHasReturned) {
+    const QString picture = writeFile(QStringLiteral("big.jpg"), gradientJpeg(1600, 1200));
+    const QString notes = writeFile(QStringLiteral("notes.txt"), QByteArray("not a picture\n"));
+    bool dropping = false;
+    bool boxWhileDropping = false;
+    messages.onMessage = [&](const QString&) { boxWhileDropping = boxWhileDropping || dropping; };
+    for (const QString& file : {picture, notes}) {
+        SCOPED_TRACE(file.toStdString());
+        const std::unique_ptr<QMimeData> data(urls({QUrl::fromLocalFile(file)}));
+        QString titleAtReturn;
+        dropping = true;
+        const DragOutcome o =
+            dragAndDrop(Form2->Image1, data.get(), Qt::CopyAction | Qt::MoveAction, [&] {
+                dropping = false;
+                titleAtReturn = Form2->windowTitle();
+            });
+        EXPECT_TRUE(o.dropped);
+        EXPECT_NE(titleAtReturn, file) << "loaded inside the drop";
+        EXPECT_FALSE(boxWhileDropping) << "a message box inside the drop";
+        settle();
+        EXPECT_EQ(Form2->windowTitle(), file) << "loaded after it";
+    }
+    EXPECT_EQ(Form1->Bitmap.size(), QSize(1600, 1200));
+    EXPECT_EQ(messages.messages, std::vector<QString>{kFailed});
+}
+
+// Some sources offer a file only to be linked to (a read-only place, a search result): it is
+// taken as a link, and loads as a copied one does.
+TEST_F(FileDrop, AFileOfferedOnlyAsALinkIsTaken) {
+    const QString file = writeFile(QStringLiteral("linked.jpg"), gradientJpeg(300, 200));
+    const std::unique_ptr<QMimeData> data(urls({QUrl::fromLocalFile(file)}));
+    const DragOutcome o = dragAndDrop(Form3, data.get(), Qt::LinkAction);
+    EXPECT_TRUE(o.entered);
+    EXPECT_TRUE(o.dropped);
+    EXPECT_EQ(o.action, Qt::LinkAction);
+    EXPECT_EQ(Form2->windowTitle(), file);
+    EXPECT_EQ(Form1->Bitmap.size(), QSize(300, 200));
 }
 
 TEST_F(FileDrop, TextRemoteUrlsAndMovesAreRefusedAndChangeNothing) {

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "files/recovery_file.h"
+#include "platform/locale_facts.h"
 #include "tests/gui/app_fixture.h"
 #include "tests/support/test_files.h"
 
@@ -82,6 +84,62 @@ TEST_F(Recovery, WhatChangedLastIsKeptWhenTheProgramEnds) {
     const QStringList files = QDir(folder).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(readFile(QDir(folder).filePath(files.first())), saved);
+}
+
+// Clicks that record nothing (no mode chosen, no picture) leave nothing worth keeping: no file,
+// and no folder either, also once the program ends.
+TEST_F(Recovery, ClicksThatRecordNothingMakeNoFile) {
+    for (int i = 0; i < 5; ++i)
+        click(10 + 20 * i, 10);
+    ASSERT_EQ(theMeasurement().anzahl_klicks, 5);
+    ASSERT_TRUE(theMeasurement().animals.empty());
+    const QString folder = recoveryFolder();
+    stop();
+    EXPECT_FALSE(QDir(folder).exists());
+}
+
+// With a decimal comma in force the recovery file has the sizes as "Save Measurement" writes
+// them, comma and all.
+TEST_F(Recovery, WithADecimalCommaInForceHoldsWhatSaveMeasurementWrites) {
+    setLocaleFacts(LocaleFacts{QStringLiteral(","), QStringLiteral("dd.MM.yyyy")});
+    Form1->Seriesmeasurment();
+    theMeasurement().mklick = 1;
+    theMeasurement().std = true;
+    theMeasurement().standard.length = 12;
+    series({50, 25});
+    const QByteArray saved = saveMeasurement();
+    ASSERT_TRUE(saved.contains("\r\n0;R1;50;4,17\r\n1;R1;25;2,08\r\n")) << saved.toStdString();
+    EXPECT_FALSE(written(saved).isEmpty())
+        << "the recovery file differs from " << saved.toStdString();
+}
+
+// Clicks that keep coming faster than the recovery file's delay do not put it off: it is written
+// within a second of the first record (a deadline the first change sets, not a timer every change
+// starts again). The clicks come every 100 ms from the event loop, as a quick hand's do; the second
+// is counted in them. In series mode at the phase of start-up, the first click completes a record.
+TEST_F(Recovery, WrittenWithinASecondWhileClicksKeepComing) {
+    Form1->Seriesmeasurment();
+    int clicks = 0;
+    int clicksWhenWritten = 0;
+    QTimer hand;
+    hand.setInterval(100);
+    QObject::connect(&hand, &QTimer::timeout, Form2, [&] {
+        if (!QDir(recoveryFolder()).entryList(QDir::Files).isEmpty()) {
+            clicksWhenWritten = clicks;
+            hand.stop();
+            return;
+        }
+        if (clicks == 40) {
+            hand.stop();
+            return;
+        }
+        click(10 + clicks, 10);
+        ++clicks;
+    });
+    hand.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hand.isActive(); }, 20000));
+    ASSERT_GT(clicksWhenWritten, 0) << "not written while " << clicks << " clicks kept coming";
+    EXPECT_LE(clicksWhenWritten, 10);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 
 #include "picture/colour_box.h"
 #include "tests/gui/app_fixture.h"
@@ -178,6 +179,25 @@ TEST_F(Startup, TheWindowMenuBringsAClosedWindowBack) {
         // Closing it again still only hides it, and the program goes on.
         EXPECT_TRUE(window->close());
         EXPECT_TRUE(Form1->isVisible());
+    }
+}
+
+// Minimized by the user, the window comes back as it was before, not only raised in its icon.
+// (The offscreen platform keeps the state Qt is told; tests/e2e shows it under a window manager.)
+TEST_F(Startup, TheWindowMenuBringsAMinimizedWindowBack) {
+    for (const auto& [window, command] :
+         {std::pair<QWidget*, QAction*>{Form2, Form1->WindowImage}, {Form3, Form1->WindowData}}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        window->showMinimized();
+        settle();
+        ASSERT_TRUE(window->isMinimized());
+        activate(Form1);
+        command->trigger();
+        settle();
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_FALSE(window->windowHandle()->windowStates() & Qt::WindowMinimized);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     }
 }
 

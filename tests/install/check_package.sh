@@ -5,6 +5,7 @@
 set -euo pipefail
 build="$1"
 version="$2"
+id="$3"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "check_package: $*" >&2; exit 1; }
@@ -25,11 +26,11 @@ for lib in libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libc6; do
 done
 
 contents="$(dpkg-deb -c "$deb" | awk '{print $6}')"
-for f in usr/bin/lengthmeasure usr/share/applications/lengthmeasure.desktop \
-         usr/share/metainfo/lengthmeasure.metainfo.xml \
-         usr/share/icons/hicolor/scalable/apps/lengthmeasure.svg \
-         usr/share/icons/hicolor/48x48/apps/lengthmeasure.png \
-         usr/share/icons/hicolor/256x256/apps/lengthmeasure.png \
+for f in usr/bin/lengthmeasure usr/share/applications/$id.desktop \
+         usr/share/metainfo/$id.metainfo.xml \
+         usr/share/icons/hicolor/scalable/apps/$id.svg \
+         usr/share/icons/hicolor/48x48/apps/$id.png \
+         usr/share/icons/hicolor/256x256/apps/$id.png \
          usr/share/doc/lengthmeasure/copyright usr/share/doc/lengthmeasure/changelog.gz \
          usr/share/man/man1/lengthmeasure.1.gz; do
   printf '%s\n' "$contents" | grep -qx "\./$f" || fail "the package lacks /$f"
@@ -44,11 +45,17 @@ if grep -q '^E:' "$scratch/lintian.txt"; then fail "lintian reports errors"; fi
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
-desktop-file-validate "$root/usr/share/applications/lengthmeasure.desktop" ||
+desktop-file-validate "$root/usr/share/applications/$id.desktop" ||
   fail "the packaged desktop entry does not validate"
-appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
-  "$root/usr/share/metainfo/lengthmeasure.metainfo.xml" >/dev/null ||
+appstreamcli validate --no-net --strict "$root/usr/share/metainfo/$id.metainfo.xml" >/dev/null ||
   fail "the packaged AppStream file does not validate"
+appstreamcli validate-tree --no-net --strict "$root" >/dev/null ||
+  fail "the packaged tree does not validate"
+# The licence, in Debian's machine-readable format.
+copyright="$root/usr/share/doc/lengthmeasure/copyright"
+head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not machine-readable"
+grep -qx 'License: MIT' "$copyright" || fail "the copyright file names no MIT licence"
 out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/lengthmeasure" --version)" ||
   fail "the packaged program's --version failed"
 [ "$out" = "lengthmeasure $version" ] || fail "the packaged program says '$out'"

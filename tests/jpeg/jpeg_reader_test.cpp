@@ -507,6 +507,11 @@ std::vector<unsigned char> decodedFromMemory(const QByteArray& jpeg) {
     return sink.pixels();
 }
 
+// A file is read a block of 64 KiB at a time while it decodes (docs/architecture.md): the
+// memory a read takes stays that small however large the file, and the first rows come after a
+// block or two of it.
+constexpr qint64 kBlock = 64 * 1024;
+
 struct DeviceCase {
     const char* name;
     QByteArray (*make)();
@@ -518,7 +523,7 @@ class JpegReaderDevice : public ::testing::TestWithParam<DeviceCase> {};
 TEST_P(JpegReaderDevice, DecodesWhatTheSameBytesInMemoryDecodeTo) {
     const DeviceCase& c = GetParam();
     const QByteArray jpeg = c.make();
-    ASSERT_GT(jpeg.size(), 2 * JpegReader::kReadBlockBytes) << "a file of several blocks";
+    ASSERT_GT(jpeg.size(), 2 * kBlock) << "a file of several blocks";
     PieceDevice device(jpeg, c.piece);
     JpegReader reader(device, -1);
     ASSERT_TRUE(reader.readHeader()) << reader.errorText().toStdString();
@@ -527,7 +532,7 @@ TEST_P(JpegReaderDevice, DecodesWhatTheSameBytesInMemoryDecodeTo) {
     EXPECT_EQ(sink.asked(), topToBottom(reader.height()));
     EXPECT_EQ(sink.pixels(), decodedFromMemory(jpeg));
     EXPECT_EQ(reader.bytesRead(), device.offset());
-    EXPECT_LE(device.largestAsked(), JpegReader::kReadBlockBytes);
+    EXPECT_LE(device.largestAsked(), kBlock);
     EXPECT_FALSE(reader.readFailed());
     EXPECT_FALSE(reader.sourceWasEmpty());
 }
@@ -558,7 +563,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Rows come while the file is still being read: its bytes are never all in memory at once.
 TEST(JpegReaderFromDevice, TakesTheFileInAsItDecodes) {
     const QByteArray jpeg = encodeRgbJpeg(800, 800, noise, 95);
-    ASSERT_GT(jpeg.size(), 8 * JpegReader::kReadBlockBytes);
+    ASSERT_GT(jpeg.size(), 8 * kBlock);
     PieceDevice device(jpeg);
     JpegReader reader(device, -1);
     std::vector<qint64> readBeforeRow;
@@ -568,8 +573,8 @@ TEST(JpegReaderFromDevice, TakesTheFileInAsItDecodes) {
         readBeforeRow.push_back(device.offset());
         return rowAt(y);
     }));
-    EXPECT_LE(readBeforeRow.front(), 2 * JpegReader::kReadBlockBytes);
-    EXPECT_GE(readBeforeRow.back(), jpeg.size() - 2 * JpegReader::kReadBlockBytes);
+    EXPECT_LE(readBeforeRow.front(), 2 * kBlock);
+    EXPECT_GE(readBeforeRow.back(), jpeg.size() - 2 * kBlock);
     EXPECT_EQ(device.offset(), jpeg.size());
 }
 
