@@ -301,9 +301,13 @@ void Measurement::singleMeasurement(bool load, const std::function<void()>& show
 }
 
 void Measurement::seriesMeasurement(DataView& view) {
+    beginSeriesLike(Mode::Series, view);
+}
+
+void Measurement::beginSeriesLike(Mode mode, DataView& view) {
     thenChanged(*this, [&] {
         view.resetReplicateText();
-        switchMode(Mode::Series);
+        switchMode(mode);
         view.setCountReadout(intToStr(anzahl_klicks));
         view.setLengthReadout(intToStr(laenge));
     });
@@ -322,10 +326,5 @@ void Measurement::countingMeasurement(DataView& view) {
 }
 
 void Measurement::autoLengthMeasurement(DataView& view) {
-    thenChanged(*this, [&] {
-        view.resetReplicateText();
-        switchMode(Mode::AutoLength);
-        view.setCountReadout(intToStr(anzahl_klicks));
-        view.setLengthReadout(intToStr(laenge));
-    });
+    beginSeriesLike(Mode::AutoLength, view);
 }

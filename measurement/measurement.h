@@ -106,6 +106,9 @@ private:
     enum class Mode { Single, Series, Standard, Counting, AutoLength };
     // A new measurement in `mode`: the mode's flags set, the other modes' cleared.
     void switchMode(Mode mode);
+    // A new measurement in `mode` as "Series Measurement" begins one: the first replicate label,
+    // the count and length read-outs shown afresh.
+    void beginSeriesLike(Mode mode, DataView& view);
     // What came before can no longer be taken back.
     void newHistory() { history_.clear(); }
     ClickMoment moment(std::size_t firstRecord) const;
