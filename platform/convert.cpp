@@ -80,6 +80,31 @@ QString intToStr(std::int64_t value) {
     return QString::number(value);
 }
 
+SignificantDigits significantDigits(double value) {
+    // Scientific with 14 decimals rounds correctly to 15 significant digits:
+    // d.dddddddddddddde[+-]x. to_chars, unlike printf, ignores the C locale (whose separator may be
+    // a comma).
+    char buf[64];
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    (void)ec;  // 64 characters always suffice
+    SignificantDigits out;
+    const char* p = buf;
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9')
+            out.mantissa = out.mantissa * 10 + (*p - '0');
+    }
+    // The exponent after 'e': a sign, then digits; the buffer is not NUL-terminated.
+    const char* e = p + 1;
+    const bool negativeExponent = e != end && *e == '-';
+    if (e != end && (*e == '-' || *e == '+'))
+        ++e;
+    std::from_chars(e, end, out.exponent);
+    if (negativeExponent)
+        out.exponent = -out.exponent;
+    return out;
+}
+
 QString formatGeneral(double value, const QString& decimalSeparator) {
     if (std::isnan(value))
         return QStringLiteral("NAN");
@@ -88,28 +113,9 @@ QString formatGeneral(double value, const QString& decimalSeparator) {
     if (value == 0)
         return QStringLiteral("0");
 
-    // Scientific with 14 decimals rounds correctly to 15 significant digits:
-    // d.dddddddddddddde[+-]x. to_chars, unlike printf, ignores the C locale (whose separator may be
-    // a comma).
-    char buf[64];
-    const auto [end, ec] =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
-    (void)ec;  // 64 characters always suffice
-    QString digits;
-    const char* p = buf;
-    for (; p != end && *p != 'e'; ++p) {
-        if (*p >= '0' && *p <= '9')
-            digits.append(QLatin1Char(*p));
-    }
-    // The exponent after 'e': a sign, then digits; the buffer is not NUL-terminated.
-    int exponent = 0;
-    const char* e = p + 1;
-    const bool negativeExponent = e != end && *e == '-';
-    if (e != end && (*e == '-' || *e == '+'))
-        ++e;
-    std::from_chars(e, end, exponent);
-    if (negativeExponent)
-        exponent = -exponent;
+    const SignificantDigits significant = significantDigits(value);
+    QString digits = QString::number(significant.mantissa);
+    const int exponent = significant.exponent;
     while (digits.size() > 1 && digits.endsWith(u'0'))
         digits.chop(1);
 

@@ -13,6 +13,14 @@ std::int32_t strToInt(const QString& text);
 // Plain decimal, "-" for negatives.
 QString intToStr(std::int64_t value);
 
+// |value| (finite, not 0) rounded to 15 significant digits: |value| = mantissa x
+// 10^(exponent - 14), the mantissa of exactly 15 digits.
+struct SignificantDigits {
+    std::int64_t mantissa = 0;
+    int exponent = 0;
+};
+SignificantDigits significantDigits(double value);
+
 // General format: 15 significant digits, trailing zeros dropped, `decimalSeparator` between the
 // integer and fraction digits; plain from 1E-4 up to below 1E15, otherwise "1.5E15" / "1E-5".
 QString formatGeneral(double value, const QString& decimalSeparator);

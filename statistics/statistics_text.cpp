@@ -1,6 +1,5 @@
 #include "statistics/statistics_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -10,25 +9,7 @@
 double roundToHundredths(double value) {
     if (!std::isfinite(value) || value == 0)
         return value;
-    // d.dddddddddddddde[+-]x: the 15 significant digits as an integer mantissa and its exponent.
-    char buf[64];
-    const auto [end, ec] =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
-    (void)ec;  // 64 characters always suffice
-    std::int64_t mantissa = 0;
-    const char* p = buf;
-    for (; p != end && *p != 'e'; ++p) {
-        if (*p >= '0' && *p <= '9')
-            mantissa = mantissa * 10 + (*p - '0');
-    }
-    int exponent = 0;
-    const char* e = p + 1;
-    const bool negativeExponent = e != end && *e == '-';
-    if (e != end && (*e == '-' || *e == '+'))
-        ++e;
-    std::from_chars(e, end, exponent);
-    if (negativeExponent)
-        exponent = -exponent;
+    const auto [mantissa, exponent] = significantDigits(value);
     // value = mantissa x 10^(exponent - 14); in hundredths, mantissa x 10^(exponent - 12).
     const int shift = 12 - exponent;
     if (shift <= 0)
