@@ -21,8 +21,8 @@ constexpr int kSheetBand = 48;
 // Smallest difference from the background that stands out, whatever the grain.
 constexpr int kMinContrast = 16;
 // Smaller specks (dust, grain) are passed over.
-constexpr int kMinArea = 12;
-constexpr int kMinExtent = 4;
+constexpr int kMinArea = 24;
+constexpr int kMinExtent = 6;
 // Candidate specks looked at within reach before giving up.
 constexpr int kMaxTries = 16;
 // Objects that go on beyond the first window are followed on samples this far apart at most,

@@ -103,6 +103,18 @@ Specimen withLegs(Specimen body, QPointF centre, double length, double width, do
     return body;
 }
 
+// A tail along the axis from inside the body beyond its rear end, forked at its tip (as a
+// copepod's furca): it does not count.
+Specimen withTail(Specimen body, QPointF centre, double length, double width, double degrees) {
+    const double tailWidth = width / 8;
+    const QPointF root = along(centre, -0.4 * length, degrees);
+    const QPointF tip = along(centre, -0.8 * length, degrees);
+    body.shape.add(BodyShape::stroke(root, tip, tailWidth));
+    body.shape.add(BodyShape::stroke(tip, along(tip, 0.15 * length, degrees + 150), tailWidth));
+    body.shape.add(BodyShape::stroke(tip, along(tip, 0.15 * length, degrees - 150), tailWidth));
+    return body;
+}
+
 struct AccuracyCase {
     const char* name;
     std::function<Specimen()> specimen;
@@ -288,6 +300,17 @@ INSTANTIATE_TEST_SUITE_P(
                                          500, 15, 4, 60);
                      },
                      Body::Straight, Ground::Light, RGB888},
+        AccuracyCase{"TailAlongTheAxis120At25",
+                     [] {
+                         return withTail(ellipse({400, 400}, 120, 40, 25), {400, 400}, 120, 40, 25);
+                     },
+                     Body::Straight, Ground::Light, RGB888},
+        AccuracyCase{
+            "TailAlongTheAxis900LightOnDark",
+            [] {
+                return withTail(ellipse({2000, 2000}, 900, 300, 200), {2000, 2000}, 900, 300, 200);
+            },
+            Body::Straight, Ground::Dark, RGB32},
         // Pressed on the reduced view, 5 screen pixels of reach.
         AccuracyCase{"Ellipse300ViaReducedView",
                      [] {
