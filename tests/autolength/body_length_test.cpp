@@ -25,7 +25,8 @@ QPointF along(QPointF centre, double distance, double degrees) {
     return centre + distance * QPointF(std::cos(a), std::sin(a));
 }
 
-// How close a measured length has to come to the true one.
+// How close a measured length has to come to the true one, and each end of the midline to the
+// body's.
 enum class Body {
     Straight,  // 1 % + 2 pixels
     Curved,    // 2 %
@@ -41,28 +42,40 @@ struct Specimen {
     double length = 0;          // from the geometry
     std::vector<QPointF> ends;  // where the midline must end, when the geometry says
     QPointF onBody;             // a point inside the body
+    double width = 0;           // across a straight body
+    bool appendages = false;    // legs or a tail, whose roots may pull the midline aside
 };
 
 Specimen ellipse(QPointF centre, double length, double width, double degrees) {
     return {BodyShape::ellipse(centre, length, width, degrees),
             length,
             {along(centre, length / 2, degrees), along(centre, -length / 2, degrees)},
-            centre};
+            centre,
+            width};
 }
 
 Specimen rectangle(QPointF centre, double length, double width, double degrees) {
     return {BodyShape::rectangle(centre, length, width, degrees),
             length,
             {along(centre, length / 2, degrees), along(centre, -length / 2, degrees)},
-            centre};
+            centre,
+            width};
+}
+
+// The end of a worm: the end of its centre line carried on by half its width along the circle's
+// tangent there, outwards.
+QPointF wormEnd(QPointF centre, double radius, double degrees, double outwards, double width) {
+    return along(along(centre, radius, degrees), width / 2, degrees + outwards);
 }
 
 // A worm along an arc: the centre line's length and a round end of half its width at each end.
 Specimen worm(QPointF centre, double radius, double fromDegrees, double spanDegrees, double width) {
     const double line = radius * std::abs(spanDegrees) * kPi / 180;
+    const double turn = spanDegrees > 0 ? 90 : -90;
     return {BodyShape::arc(centre, radius, fromDegrees, spanDegrees, width),
             line + width,
-            {},
+            {wormEnd(centre, radius, fromDegrees, -turn, width),
+             wormEnd(centre, radius, fromDegrees + spanDegrees, turn, width)},
             along(centre, radius, fromDegrees + spanDegrees / 2)};
 }
 
@@ -70,13 +83,14 @@ Specimen worm(QPointF centre, double radius, double fromDegrees, double spanDegr
 Specimen sWorm(QPointF start, double radius, double span, double width) {
     const QPointF c1 = start + QPointF(0, radius);
     // First arc from the top of its circle (270 degrees) clockwise by `span`, the second
-    // continues from the same point round a centre on the other side.
+    // continues from the same point round a centre on the other side, anticlockwise.
     const double jointAngle = 270 + span;
     const QPointF joint = along(c1, radius, jointAngle);
     const QPointF c2 = joint + (joint - c1);
     Specimen s{BodyShape::arc(c1, radius, 270, span, width),
                2 * radius * span * kPi / 180 + width,
-               {},
+               {wormEnd(c1, radius, 270, -90, width),
+                wormEnd(c2, radius, jointAngle - 180 - span, -90, width)},
                joint};
     s.shape.add(BodyShape::arc(c2, radius, jointAngle - 180, -span, width));
     return s;
@@ -100,6 +114,7 @@ Specimen withLegs(Specimen body, QPointF centre, double length, double width, do
         body.shape.add(
             BodyShape::stroke(root, along(root, 0.35 * length, degrees + side * 35), legWidth));
     }
+    body.appendages = true;
     return body;
 }
 
@@ -112,6 +127,7 @@ Specimen withTail(Specimen body, QPointF centre, double length, double width, do
     body.shape.add(BodyShape::stroke(root, tip, tailWidth));
     body.shape.add(BodyShape::stroke(tip, along(tip, 0.15 * length, degrees + 150), tailWidth));
     body.shape.add(BodyShape::stroke(tip, along(tip, 0.15 * length, degrees - 150), tailWidth));
+    body.appendages = true;
     return body;
 }
 
@@ -180,6 +196,18 @@ TEST_P(Accuracy, LengthAlongTheBodyAsItsGeometrySays) {
 
     const std::vector<QPointF>& points = result.midline->points;
     ASSERT_GE(points.size(), 2u);
+    if (c.body == Body::Straight) {
+        // Along the axis between the ends, to a pixel and a half and a thousandth of the length;
+        // where legs leave the body, their roots may pull it aside by a hundredth of its width.
+        const double aside = 1.5 + 0.001 * s.length + (s.appendages ? 0.01 * s.width : 0);
+        const QLineF axis(s.ends[0], s.ends[1]);
+        const QPointF unit = axis.unitVector().p2() - axis.p1();
+        for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+            const QPointF d = points[i] - axis.p1();
+            EXPECT_LE(std::abs(d.x() * unit.y() - d.y() * unit.x()), aside)
+                << "point " << i << " at (" << points[i].x() << ", " << points[i].y() << ")";
+        }
+    }
     if (s.ends.size() == 2) {
         // Each end near one of the body's, either way round.
         const QPointF a = points.front(), b = points.back();

@@ -163,15 +163,36 @@ TEST(Press, ASpeckNearerThanTheObjectIsPassedOver) {
     // Dust of 3 x 3 pixels, 3 pixels above the press; the ellipse 8 below it.
     paintBody(picture, BodyShape::rectangle({200, 174}, 3, 3, 0), bodyColour(Ground::Light), 0);
     EXPECT_NEAR(lengthAt(picture, {200, 178}, 10), 100, 3);
+    // On the speck itself, with nothing else within reach.
+    EXPECT_EQ(measureBodyLength(picture, {200, 174}, 2).reason, QString::fromLatin1(kNoObjectHere));
 }
 
 TEST(Press, OfTwoObjectsWithinReachTheNearerOneIsTaken) {
+    // Upright, 16 wide: one 60 long with its right edge at x = 158, one 120 long with its left
+    // edge at x = 222. Each press lies 10 pixels from one and 54 from the other, which still has
+    // pixels further off within reach than any of the nearer one's.
     QImage picture = paperPicture(600, 600, QImage::Format_RGB888, Ground::Light);
-    paintBody(picture, BodyShape::ellipse({150, 200}, 100, 30, 90), bodyColour(Ground::Light));
-    paintBody(picture, BodyShape::ellipse({260, 200}, 160, 30, 90), bodyColour(Ground::Light));
-    // The left one's right edge is at x = 165, the right one's left edge at x = 245.
-    EXPECT_NEAR(lengthAt(picture, {195, 200}, 60), 100, 3);
-    EXPECT_NEAR(lengthAt(picture, {220, 200}, 60), 160, 3.6);
+    paintBody(picture, BodyShape::ellipse({150, 300}, 60, 16, 90), bodyColour(Ground::Light));
+    paintBody(picture, BodyShape::ellipse({230, 300}, 120, 16, 90), bodyColour(Ground::Light));
+    EXPECT_NEAR(lengthAt(picture, {168, 300}, 58), 60, 0.01 * 60 + 2);
+    EXPECT_NEAR(lengthAt(picture, {212, 300}, 58), 120, 0.01 * 120 + 2);
+}
+
+TEST(Press, StraightEdgesAreFoundToAFractionOfAPixel) {
+    // Where the grey levels cross the outline's level between pixels, not the last pixel inside:
+    // a quarter of a pixel is about what the drawing's 4 x 4 samples a pixel can show.
+    for (double length : {100.0, 100.5, 40.5}) {
+        for (double offset : {0.0, 0.3}) {
+            for (double degrees : {0.0, 33.0}) {
+                QImage picture = paperPicture(500, 500, QImage::Format_RGB888, Ground::Light);
+                paintBody(picture,
+                          BodyShape::rectangle({250 + offset, 250 + offset}, length, 20, degrees),
+                          bodyColour(Ground::Light));
+                EXPECT_NEAR(lengthAt(picture, {250, 250}, 5), length, 0.25)
+                    << length << " long, " << offset << " off, at " << degrees << " degrees";
+            }
+        }
+    }
 }
 
 TEST(Press, AHoleInTheBodyIsPartOfIt) {
