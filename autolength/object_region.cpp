@@ -373,7 +373,7 @@ RegionSearch findObjectRegion(const QImage& picture, QPoint press, int reach) {
     std::optional<Seed> seed;
     cv::Mat grey;
     for (;;) {
-        search.window = window;
+        search.window |= window;
         grey = smoothedGrey(picture, window);
         if (const std::optional<Levels> levels = windowLevels(grey, sheet)) {
             seed = findSeed(grey, window, *levels, press, reach);
@@ -397,7 +397,7 @@ RegionSearch findObjectRegion(const QImage& picture, QPoint press, int reach) {
     Found found;
     bool sampled = false;
     for (;;) {
-        search.window = window;
+        search.window |= window;
         const Outcome outcome = findIn(picture, window, sheet, *seed, found, std::move(grey));
         grey = cv::Mat();
         if (outcome == Outcome::Lost) {

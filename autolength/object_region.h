@@ -25,7 +25,7 @@ enum class RegionFailure { NoObject, TooLarge };
 struct RegionSearch {
     std::optional<ObjectRegion> region;
     RegionFailure failure = RegionFailure::NoObject;  // when there is no region
-    QRect window;                                     // read, in full-size pixels
+    QRect window;  // all read at full resolution (full-size pixels): windows grown in turn
 };
 
 // The object under `press` or, when the press is on background, the nearest one with a pixel
