@@ -20,9 +20,8 @@ constexpr int kFirstMargin = 96;
 constexpr int kSheetBand = 48;
 // Smallest difference from the background that stands out, whatever the grain.
 constexpr int kMinContrast = 16;
-// Smaller specks (dust, grain) are passed over.
-constexpr int kMinArea = 24;
-constexpr int kMinExtent = 6;
+// Smaller specks (dust, grain) are passed over: 6 x 6 pixels.
+constexpr int kMinArea = 36;
 // Candidate specks looked at within reach before giving up.
 constexpr int kMaxTries = 16;
 // Objects that go on beyond the first window are followed on samples this far apart at most,
@@ -130,7 +129,7 @@ std::optional<Seed> findSeed(const cv::Mat& grey, const QRect& window, const Lev
         cv::Rect bounds;
         const int area =
             fillRegion(grey, passedOver, {x, y}, levels.background, dark, levels.standOut, bounds);
-        if (area >= kMinArea && std::max(bounds.width, bounds.height) >= kMinExtent)
+        if (area >= kMinArea)
             return Seed{window.topLeft() + QPoint(x, y), dark};
         return std::nullopt;
     };
