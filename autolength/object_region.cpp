@@ -303,6 +303,8 @@ Outcome findIn(const QImage& picture, const QRect& window, int sheet, const Seed
         found.mask(cv::Rect(standing.x + 1, standing.y + 1, standing.width, standing.height))
             .setTo(0);
     }
+    if (!window.contains(found.start))
+        return Outcome::Lost;
     const cv::Point from(found.start.x() - window.left(), found.start.y() - window.top());
     if (contrastOf(grey.at<uchar>(from), background, seed.dark) < found.level)
         return Outcome::Lost;
@@ -316,18 +318,20 @@ QRect inPicture(const QRect& window, const cv::Rect& bounds, int step) {
             bounds.height * step};
 }
 
+enum class Extent { Found, TooLarge, Lost };
+
 // How far the object goes, followed on samples `step` pixels apart from `window` on, in which it
-// was found reaching the `sides`. Each sample stands for the `step` x `step` pixels from it; the
-// box returned holds all the object's samples' pixels. None when the object is lost on the
+// was found reaching the `sides`. Each sample stands for the `step` x `step` pixels from it;
+// `extent` gets the box of all the object's samples' pixels. Lost when the object is lost on the
 // samples (a part thinner than their spacing): then it is followed at full resolution.
-std::optional<QRect> sampledExtent(const QImage& picture, QRect window, Sides sides, int sheet,
-                                   const Seed& seed, int level, int step, RegionFailure& failure) {
+Extent sampledExtent(const QImage& picture, QRect window, Sides sides, int sheet, const Seed& seed,
+                     int level, int step, QRect& extent) {
     for (;;) {
         window = grownOn(window, sides, picture);
         const cv::Mat grey = sampledGrey(picture, window, step);
         const std::optional<Levels> levels = windowLevels(grey, sheet);
         if (!levels)
-            return std::nullopt;
+            return Extent::Lost;
         const cv::Point near((seed.at.x() - window.left()) / step,
                              (seed.at.y() - window.top()) / step);
         std::optional<cv::Point> start;
@@ -342,18 +346,16 @@ std::optional<QRect> sampledExtent(const QImage& picture, QRect window, Sides si
             }
         }
         if (!start)
-            return std::nullopt;
+            return Extent::Lost;
         cv::Mat mask = emptyMask(grey);
         cv::Rect bounds;
         fillRegion(grey, mask, *start, levels->background, seed.dark, level, bounds);
-        const QRect extent = inPicture(window, bounds, step) & picture.rect();
-        if (tooLarge(extent, picture)) {
-            failure = RegionFailure::TooLarge;
-            return QRect();
-        }
+        extent = inPicture(window, bounds, step) & picture.rect();
+        if (tooLarge(extent, picture))
+            return Extent::TooLarge;
         sides = touched(bounds, grey.cols, grey.rows, window, picture);
         if (!sides.any())
-            return extent;
+            return Extent::Found;
     }
 }
 
@@ -425,20 +427,19 @@ RegionSearch findObjectRegion(const QImage& picture, QPoint press, int reach) {
             const double halfWidth =
                 static_cast<double>(area) / std::max(1, area - cv::countNonZero(inner));
             const int step = std::clamp(static_cast<int>(halfWidth / 3), 1, kMaxSampleStep);
-            if (step > 1) {
-                RegionFailure failure = RegionFailure::NoObject;
-                const std::optional<QRect> extent =
-                    sampledExtent(picture, window, found.sides, sheet,
-                                  Seed{found.start, seed->dark}, found.level, step, failure);
-                if (extent && extent->isEmpty()) {
-                    search.failure = failure;
-                    return search;
-                }
-                if (extent) {
-                    const int margin = 2 * step + 8;
-                    window = extent->adjusted(-margin, -margin, margin, margin) & picture.rect();
-                    continue;
-                }
+            QRect extent;
+            const Extent e =
+                step > 1 ? sampledExtent(picture, window, found.sides, sheet,
+                                         Seed{found.start, seed->dark}, found.level, step, extent)
+                         : Extent::Lost;
+            if (e == Extent::TooLarge) {
+                search.failure = RegionFailure::TooLarge;
+                return search;
+            }
+            if (e == Extent::Found) {
+                const int margin = 2 * step + 8;
+                window = extent.adjusted(-margin, -margin, margin, margin) & picture.rect();
+                continue;
             }
         }
         window = outcome == Outcome::Found
