@@ -22,9 +22,9 @@ struct BodyLength {
     std::optional<BodyMidline> midline;
     // Why there is no midline, for the user; empty when there is one.
     QString reason;
-    // The part of the picture read at full resolution (full-size pixels), in windows grown in
-    // turn, each at most the size of the box; the working memory grows with the largest. (Around
-    // a large object, pixels a few apart were sampled on the way to finding its extent.)
+    // The part of the picture read at full resolution (full-size pixels): the windows grown in
+    // turn around the object, the largest of which sets the working memory. (A large object's
+    // extent is found first on samples a few pixels apart.)
     QRect window;
 };
 

@@ -34,18 +34,16 @@ QPointF along(QPointF from, double distance, double degrees) {
 struct Body {
     std::string name;
     double length = 0;  // from the geometry
-    bool curved = false;
-    BodyShape shape;  // centred on (0, 0)
-    QPointF onBody;   // a point inside it
-    QPointF beside;   // a point on the paper beside it, within reach
+    BodyShape shape;    // centred on (0, 0)
+    QPointF onBody;     // a point inside it
+    QPointF beside;     // a point on the paper beside it, within reach
 };
 
 Body ellipseBody(double length) {
-    // As slender as the sheet's own specimens, lying at 30 degrees.
+    // As slender as the sheet's own specimens, lying at 30 degrees. Beside it: off its side.
     const double width = length / 4;
     Body b{"Ellipse" + std::to_string(static_cast<int>(length)),
            length,
-           false,
            BodyShape::ellipse({0, 0}, length, width, 30),
            {0, 0},
            along({0, 0}, width / 2 + 40, 120)};
@@ -53,16 +51,14 @@ Body ellipseBody(double length) {
 }
 
 Body wormBody(double length) {
-    // Along a third of a circle, its width a fifteenth of its length; round ends.
+    // Along a third of a circle, its width a fifteenth of its length; round ends. Beside it: on
+    // the inside of its bend.
     const double width = std::max(8.0, length / 15);
     const double span = 120;
     const double radius = (length - width) / (span * kPi / 180);
     const QPointF centre(0, radius * 0.75);
-    Body b{"Worm" + std::to_string(static_cast<int>(length)),
-           length,
-           true,
-           BodyShape::arc(centre, radius, 270 - span / 2, span, width),
-           along(centre, radius, 270),
+    Body b{"Worm" + std::to_string(static_cast<int>(length)), length,
+           BodyShape::arc(centre, radius, 270 - span / 2, span, width), along(centre, radius, 270),
            along(centre, radius - width / 2 - 40, 270)};
     return b;
 }
@@ -70,8 +66,12 @@ Body wormBody(double length) {
 Body leggedBody(double length) {
     const double width = length / 3.5;
     const double legWidth = std::max(2.0, width / 7);
-    Body b{"Legs" + std::to_string(static_cast<int>(length)), length, false,
-           BodyShape::ellipse({0, 0}, length, width, 0),      {0, 0}, {0, -width / 2 - 40}};
+    // Beside it: above its back, between two legs.
+    Body b{"Legs" + std::to_string(static_cast<int>(length)),
+           length,
+           BodyShape::ellipse({0, 0}, length, width, 0),
+           {0, 0},
+           QPointF(-0.125 * length, -width / 2 - 40)};
     for (int i = 0; i < 3; ++i) {
         const QPointF root((-0.25 + 0.25 * i) * length, 0);
         for (int side : {-1, 1})
@@ -81,7 +81,6 @@ Body leggedBody(double length) {
         const QPointF root(0.38 * length, side * 0.15 * width);
         b.shape.add(BodyShape::stroke(root, along(root, 0.35 * length, side * 35), legWidth));
     }
-    b.beside = QPointF(-0.1 * length, -width / 2 - 40);
     return b;
 }
 
@@ -90,11 +89,11 @@ class Room {
 public:
     static constexpr int kBlock = 32;
 
-    explicit Room(const QImage& picture) : picture_(picture) {
+    explicit Room(const QImage& picture) {
         cols_ = (picture.width() + kBlock - 1) / kBlock;
         rows_ = (picture.height() + kBlock - 1) / kBlock;
         taken_.assign(static_cast<std::size_t>(cols_) * rows_, 0);
-        const int paper = level(picture.width() / 2, picture.height() / 2);
+        const int paper = level(picture, picture.width() / 2, picture.height() / 2);
         for (int by = 0; by < rows_; ++by) {
             for (int bx = 0; bx < cols_; ++bx) {
                 bool busy = false;
@@ -102,7 +101,7 @@ public:
                      y < std::min(picture.height(), (by + 1) * kBlock) && !busy; y += 4) {
                     for (int x = bx * kBlock; x < std::min(picture.width(), (bx + 1) * kBlock);
                          x += 4) {
-                        if (std::abs(level(x, y) - paper) > 24) {
+                        if (std::abs(level(picture, x, y) - paper) > 24) {
                             busy = true;
                             break;
                         }
@@ -132,8 +131,8 @@ public:
     }
 
 private:
-    int level(int x, int y) const {
-        const uchar* p = picture_.constScanLine(y) + 3 * x;
+    static int level(const QImage& picture, int x, int y) {
+        const uchar* p = picture.constScanLine(y) + 3 * x;
         return (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
     }
     bool free(int bx, int by, int w, int h) const {
@@ -144,7 +143,6 @@ private:
         return true;
     }
 
-    const QImage& picture_;
     int cols_ = 0, rows_ = 0;
     std::vector<char> taken_;
 };
@@ -163,43 +161,46 @@ struct Sheet {
     int reach = 0;      // 5 pixels of the reduced view, in full-size pixels
 };
 
-// The sheet as "Load Picture" decodes it, the bodies drawn on it. Made once, on first use.
+// The sheet as "Load Picture" decodes it, the bodies drawn on it.
+Sheet makeSheet() {
+    const ScanInput& input = scanInput("A4_1200dpi_9921x14031");
+    PictureFile file = readPictureFile(scanFile(input), [] { return qint64(-1); });
+    if (!file.loaded || !file.bitmap)
+        throw std::runtime_error("the 139 Mpx scan did not decode");
+    Sheet sheet;
+    sheet.picture = std::move(*file.bitmap);
+    const QSize reduced = reducedSize(sheet.picture.width(), sheet.picture.height());
+    sheet.reach = static_cast<int>(std::ceil(5.0 * sheet.picture.width() / reduced.width()));
+    Room room(sheet.picture);
+    std::vector<Body> bodies;
+    for (double length : {100.0, 300.0, 1000.0, 2000.0}) {
+        bodies.push_back(ellipseBody(length));
+        bodies.push_back(wormBody(length));
+        bodies.push_back(leggedBody(length));
+    }
+    // The largest first, while there is most room.
+    std::stable_sort(bodies.begin(), bodies.end(),
+                     [](const Body& a, const Body& b) { return a.length > b.length; });
+    for (const Body& b : bodies) {
+        const QRectF box = b.shape.bounds();
+        const QPointF shift = QPointF(room.place(box.size(), 2 * sheet.reach)) - box.center();
+        paintBody(sheet.picture, b.shape.translated(shift), bodyColour(Ground::Light));
+        sheet.bodies.push_back({b, (b.onBody + shift).toPoint(), (b.beside + shift).toPoint()});
+    }
+    // A bar just longer than a third of the sheet's width, as a shadow along an edge is.
+    const double barLength = sheet.picture.width() / 3.0 + 100;
+    const BodyShape bar = BodyShape::rectangle({0, 0}, barLength, 120, 0);
+    const QPointF barAt = QPointF(room.place(bar.bounds().size(), 2 * sheet.reach));
+    paintBody(sheet.picture, bar.translated(barAt), bodyColour(Ground::Light));
+    sheet.tooLarge = barAt.toPoint();
+    sheet.background = room.place(QSizeF(1, 1), 2 * sheet.reach);
+    return sheet;
+}
+
+// Made once, on first use (a second try if making it failed).
 const Sheet& sheet() {
-    static const Sheet* made = [] {
-        const ScanInput& input = scanInput("A4_1200dpi_9921x14031");
-        PictureFile file = readPictureFile(scanFile(input), [] { return qint64(-1); });
-        if (!file.loaded || !file.bitmap)
-            throw std::runtime_error("the 139 Mpx scan did not decode");
-        auto* s = new Sheet;
-        s->picture = std::move(*file.bitmap);
-        const QSize reduced = reducedSize(s->picture.width(), s->picture.height());
-        s->reach = static_cast<int>(std::ceil(5.0 * s->picture.width() / reduced.width()));
-        Room room(s->picture);
-        std::vector<Body> bodies;
-        for (double length : {100.0, 300.0, 1000.0, 2000.0}) {
-            bodies.push_back(ellipseBody(length));
-            bodies.push_back(wormBody(length));
-            bodies.push_back(leggedBody(length));
-        }
-        // The largest first, while there is most room.
-        std::stable_sort(bodies.begin(), bodies.end(),
-                         [](const Body& a, const Body& b) { return a.length > b.length; });
-        for (const Body& b : bodies) {
-            const QRectF box = b.shape.bounds();
-            const QPointF shift = QPointF(room.place(box.size(), 2 * s->reach)) - box.center();
-            paintBody(s->picture, b.shape.translated(shift), bodyColour(Ground::Light));
-            s->bodies.push_back({b, (b.onBody + shift).toPoint(), (b.beside + shift).toPoint()});
-        }
-        // A bar just longer than a third of the sheet's width, as a shadow along an edge is.
-        const double barLength = s->picture.width() / 3.0 + 100;
-        const BodyShape bar = BodyShape::rectangle({0, 0}, barLength, 120, 0);
-        const QPointF barAt = QPointF(room.place(bar.bounds().size(), 2 * s->reach));
-        paintBody(s->picture, bar.translated(barAt), bodyColour(Ground::Light));
-        s->tooLarge = barAt.toPoint();
-        s->background = room.place(QSizeF(1, 1), 2 * s->reach);
-        return s;
-    }();
-    return *made;
+    static const Sheet made = makeSheet();
+    return made;
 }
 
 enum class Press { OnBody, Beside };
@@ -264,11 +265,9 @@ void registerAutoLengthBenchmarks() {
         setRunLength(benchmark::RegisterBenchmark(
             ("AutoLength/OnBody/" + name).c_str(),
             [find](benchmark::State& state) { pressBody(state, find(), Press::OnBody); }));
-        if (name.rfind("Ellipse", 0) == 0) {
-            setRunLength(benchmark::RegisterBenchmark(
-                ("AutoLength/Beside/" + name).c_str(),
-                [find](benchmark::State& state) { pressBody(state, find(), Press::Beside); }));
-        }
+        setRunLength(benchmark::RegisterBenchmark(
+            ("AutoLength/Beside/" + name).c_str(),
+            [find](benchmark::State& state) { pressBody(state, find(), Press::Beside); }));
     }
     setRunLength(
         benchmark::RegisterBenchmark("AutoLength/Nothing/Background",
