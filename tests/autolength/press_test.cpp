@@ -214,6 +214,17 @@ TEST(Press, AHoleInTheBodyIsPartOfIt) {
     EXPECT_LT(nearest, 3);
 }
 
+TEST(Press, ARoundBodyMeasuresAcross) {
+    // No direction of its own: its skeleton is all end. Across it through its centre.
+    for (double diameter : {24.0, 60.0, 400.0}) {
+        QImage picture = paperPicture(1500, 1500, QImage::Format_RGB888, Ground::Light);
+        paintBody(picture, BodyShape::ellipse({700.3, 700.6}, diameter, diameter, 0),
+                  bodyColour(Ground::Light));
+        EXPECT_NEAR(lengthAt(picture, {700, 700}, 5), diameter, 0.01 * diameter + 2)
+            << diameter;
+    }
+}
+
 TEST(Press, OnALegMeasuresTheBodyItBelongsTo) {
     QImage picture = paperPicture(600, 600, QImage::Format_RGB888, Ground::Light);
     BodyShape animal = BodyShape::ellipse({300, 300}, 160, 50, 0);
