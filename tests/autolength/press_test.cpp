@@ -220,8 +220,7 @@ TEST(Press, ARoundBodyMeasuresAcross) {
         QImage picture = paperPicture(1500, 1500, QImage::Format_RGB888, Ground::Light);
         paintBody(picture, BodyShape::ellipse({700.3, 700.6}, diameter, diameter, 0),
                   bodyColour(Ground::Light));
-        EXPECT_NEAR(lengthAt(picture, {700, 700}, 5), diameter, 0.01 * diameter + 2)
-            << diameter;
+        EXPECT_NEAR(lengthAt(picture, {700, 700}, 5), diameter, 0.01 * diameter + 2) << diameter;
     }
 }
 
