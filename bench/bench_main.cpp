@@ -3,6 +3,7 @@
 //     lm_bench [Google Benchmark flags]      the benchmarks
 //     lm_bench --memory [<input name>]       peak memory after one load, in a fresh process
 //     lm_bench --input-file <input name>     the path of an input picture, made if need be
+//     lm_bench --autolength-memory           peak memory of Auto Length presses, in a fresh process
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <exception>
 
 #include "app/application.h"
+#include "bench/autolength_bench.h"
 #include "bench/bench_support.h"
 #include "bench/memory_probe.h"
 
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc >= 2 && std::strcmp(argv[1], "--memory") == 0)
         return runMemoryProbe(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--autolength-memory") == 0)
+        return runAutoLengthMemoryProbe();
     if (argc == 3 && std::strcmp(argv[1], "--input-file") == 0) {
         // For measurements outside this process (bench/real_peak.py).
         try {
@@ -41,6 +45,7 @@ int main(int argc, char** argv) {
     registerFileBenchmarks();
     registerUndoBenchmarks();
     registerStatisticsBenchmarks();
+    registerAutoLengthBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     stopProgram();
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 
+#include <QFile>
 #include <algorithm>
 #include <memory>
 
@@ -102,4 +103,19 @@ std::vector<tanimal> benchRecords(int count) {
         r.rep = QStringLiteral("R%1").arg(1 + i % 13);
     }
     return records;
+}
+
+long long statusBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    // /proc files claim a size of 0; readAll() reads to the end regardless.
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix)) {
+            const QList<QByteArray> parts = line.mid(prefix.size()).simplified().split(' ');
+            return parts.isEmpty() ? -1 : parts[0].toLongLong() * 1024;
+        }
+    }
+    return -1;
 }

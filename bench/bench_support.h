@@ -58,6 +58,9 @@ double timed(F&& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A "Vm...:  <n> kB" line of /proc/self/status (VmHWM, VmRSS) in bytes, -1 if absent.
+long long statusBytes(const char* field);
+
 // `count` records as a series of scans gives them: lengths of 120 to 819 pixels, sizes at a
 // calibration of 24 px/mm, replicates R1 to R13.
 std::vector<tanimal> benchRecords(int count);
@@ -67,3 +70,4 @@ void registerClickBenchmarks();
 void registerFileBenchmarks();
 void registerUndoBenchmarks();
 void registerStatisticsBenchmarks();
+void registerAutoLengthBenchmarks();

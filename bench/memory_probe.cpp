@@ -17,22 +17,6 @@ namespace {
 // Everything besides the picture's 3 bytes a pixel: Qt, the windows, libjpeg, the reduced copy.
 constexpr long long kAllowanceBytes = 60LL << 20;
 
-// A "Vm...:  <n> kB" line of /proc/self/status in bytes, -1 if absent.
-long long statusBytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    // /proc files claim a size of 0; readAll() reads to the end regardless.
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix)) {
-            const QList<QByteArray> parts = line.mid(prefix.size()).simplified().split(' ');
-            return parts.isEmpty() ? -1 : parts[0].toLongLong() * 1024;
-        }
-    }
-    return -1;
-}
-
 }  // namespace
 
 int runMemoryProbe(int argc, char** argv) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Turns the benchmark's JSON output, the memory probe's line and the real program's peaks
-(bench/real_peak.py) into the Markdown tables of docs/performance.md.
+"""Turns the benchmark's JSON output, the memory probe's line, the real program's peaks
+(bench/real_peak.py) and Auto Length's memory probe into the Markdown tables of
+docs/performance.md.
 
-    report.py <benchmarks.json> <memory.json> [<real_peak.json>]
+    report.py <benchmarks.json> <memory.json> [<real_peak.json> [<autolength_memory.json>]]
 """
 
 import json
@@ -78,6 +79,7 @@ def machine(context):
 
 def main():
     context, runs = load_medians(sys.argv[1])
+    runs_by_name = runs
     with open(sys.argv[2], encoding="utf-8") as f:
         memory = json.loads(f.read().strip().splitlines()[-1])
 
@@ -252,7 +254,50 @@ def main():
                 f"| {r['hwm_loaded'] / mib:.1f} MiB "
                 f"| {max(x['rss_loaded'] for x in runs) / mib:.1f} MiB "
                 f"| {target / mib:.1f} MiB, {mark} |")
+    autolength(out, runs_by_name, sys.argv[4] if len(sys.argv) > 4 else None)
     print("\n".join(out))
+
+
+def autolength(out, runs, memory_path):
+    """The tables of Auto Length on the 139 Mpx scan."""
+    bodies = [f"{kind}{length}" for length in (100, 300, 1000, 2000)
+              for kind in ("Ellipse", "Worm", "Legs")]
+    on = {name: runs.get(("AutoLength/OnBody", name)) for name in bodies}
+    if not any(on.values()):
+        return
+    labels = {"Ellipse": "ellipse, 1:4", "Worm": "worm along a third of a circle",
+              "Legs": "ellipse with 6 legs and 2 antennae"}
+    out.append("")
+    out.append("| Auto Length on the 139 Mpx scan, 5 screen pixels of reach (108 full-size "
+               "pixels) | True length | Measured | Press on the body | Press beside it "
+               "| Window read |")
+    out.append("|---|---:|---:|---:|---:|---:|")
+    for name in bodies:
+        r = on[name]
+        if not r:
+            continue
+        kind = name.rstrip("0123456789")
+        beside = runs.get(("AutoLength/Beside", name))
+        out.append(f"| {labels[kind]}, {int(r['expected_px'])} px | {r['expected_px']:.0f} px "
+                   f"| {r['measured_px']:.1f} px ({r['error_pct']:+.2f} %) | {fmt_ms(ms(r))} "
+                   f"| {fmt_ms(ms(beside)) if beside else ''} | {r['window_Mpx']:.2f} Mpx |")
+    for key, label in (("Background", "A press on paper, nothing within reach"),
+                       ("TooLarge", "A press on a bar longer than a third of the sheet")):
+        r = runs.get(("AutoLength/Nothing", key))
+        if r:
+            out.append(f"| {label} | | | {fmt_ms(ms(r))} | | {r['window_Mpx']:.2f} Mpx |")
+    if memory_path and os.path.exists(memory_path):
+        with open(memory_path, encoding="utf-8") as f:
+            memory = json.loads(f.read().strip().splitlines()[-1])
+        mib = 1024 * 1024
+        out.append("")
+        out.append("| Auto Length, peak resident memory beyond the picture's (VmHWM), fresh "
+                   "process, presses from the smallest body to the largest | Window read "
+                   "| Peak so far, beyond the peak before the first press |")
+        out.append("|---|---:|---:|")
+        for press in memory["presses"]:
+            out.append(f"| {press['body']} | {press['window_px'] / 1e6:.2f} Mpx "
+                       f"| {(press['hwm'] - memory['hwm_before']) / mib:.1f} MiB |")
 
 
 if __name__ == "__main__":

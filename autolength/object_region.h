@@ -1,0 +1,34 @@
+#pragma once
+// The object under a press: the connected region that stands out from its local background,
+// darker or lighter, found in a window of the picture that grows until the region lies inside it.
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <optional>
+
+#include <opencv2/core.hpp>
+
+struct ObjectRegion {
+    QRect window;        // the part of the picture read, in full-size pixels
+    cv::Mat grey;        // its smoothed grey levels (CV_8U), window.topLeft() at (0, 0)
+    bool dark = true;    // darker than its background
+    int background = 0;  // the grey level around it
+    double outline = 0;  // the grey level of its outline, half-way to the object's own
+    cv::Mat body;        // CV_8U: 255 on the object, holes filled; 0 around it, at least a pixel
+    QPoint bodyOrigin;   // the full-size pixel at body (0, 0)
+    QRect bounds;        // the object's bounding box in full-size pixels
+};
+
+enum class RegionFailure { NoObject, TooLarge };
+
+struct RegionSearch {
+    std::optional<ObjectRegion> region;
+    RegionFailure failure = RegionFailure::NoObject;  // when there is no region
+    QRect window;  // all read at full resolution (full-size pixels): windows grown in turn
+};
+
+// The object under `press` or, when the press is on background, the nearest one with a pixel
+// within `reach` pixels of it; none when nothing stands out there, or when the object is wider or
+// higher than a third of the picture.
+RegionSearch findObjectRegion(const QImage& picture, QPoint press, int reach);

@@ -1,0 +1,308 @@
+// Auto Length on the 139 Mpx scan: the sheet as "Load Picture" decodes it, with bodies of known
+// size drawn on its paper where nothing else lies; each benchmark presses on one of them (or
+// beside it, on background, on an object too large) and times measureBodyLength.
+
+#include "bench/autolength_bench.h"
+
+#include <QImage>
+#include <QPoint>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "autolength/body_length.h"
+#include "bench/bench_support.h"
+#include "bench/scan_inputs.h"
+#include "bitmap/picture_file.h"
+#include "bitmap/reduction.h"
+#include "support/body_picture.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+QPointF along(QPointF from, double distance, double degrees) {
+    const double a = degrees * kPi / 180;
+    return from + distance * QPointF(std::cos(a), std::sin(a));
+}
+
+// A body of known length at the origin, to be moved where there is room for it.
+struct Body {
+    std::string name;
+    double length = 0;  // from the geometry
+    BodyShape shape;    // centred on (0, 0)
+    QPointF onBody;     // a point inside it
+    QPointF beside;     // a point on the paper beside it, within reach
+};
+
+Body ellipseBody(double length) {
+    // As slender as the sheet's own specimens, lying at 30 degrees. Beside it: off its side.
+    const double width = length / 4;
+    Body b{"Ellipse" + std::to_string(static_cast<int>(length)),
+           length,
+           BodyShape::ellipse({0, 0}, length, width, 30),
+           {0, 0},
+           along({0, 0}, width / 2 + 40, 120)};
+    return b;
+}
+
+Body wormBody(double length) {
+    // Along a third of a circle, its width a fifteenth of its length; round ends. Beside it: on
+    // the inside of its bend.
+    const double width = std::max(8.0, length / 15);
+    const double span = 120;
+    const double radius = (length - width) / (span * kPi / 180);
+    const QPointF centre(0, radius * 0.75);
+    Body b{"Worm" + std::to_string(static_cast<int>(length)), length,
+           BodyShape::arc(centre, radius, 270 - span / 2, span, width), along(centre, radius, 270),
+           along(centre, radius - width / 2 - 40, 270)};
+    return b;
+}
+
+Body leggedBody(double length) {
+    const double width = length / 3.5;
+    const double legWidth = std::max(2.0, width / 7);
+    // Beside it: above its back, between two legs.
+    Body b{"Legs" + std::to_string(static_cast<int>(length)),
+           length,
+           BodyShape::ellipse({0, 0}, length, width, 0),
+           {0, 0},
+           QPointF(-0.125 * length, -width / 2 - 40)};
+    for (int i = 0; i < 3; ++i) {
+        const QPointF root((-0.25 + 0.25 * i) * length, 0);
+        for (int side : {-1, 1})
+            b.shape.add(BodyShape::stroke(root, along(root, 1.1 * width, side * 100), legWidth));
+    }
+    for (int side : {-1, 1}) {
+        const QPointF root(0.38 * length, side * 0.15 * width);
+        b.shape.add(BodyShape::stroke(root, along(root, 0.35 * length, side * 35), legWidth));
+    }
+    return b;
+}
+
+// Which blocks of the picture hold anything but paper, to find room for the bodies.
+class Room {
+public:
+    static constexpr int kBlock = 32;
+
+    explicit Room(const QImage& picture) {
+        cols_ = (picture.width() + kBlock - 1) / kBlock;
+        rows_ = (picture.height() + kBlock - 1) / kBlock;
+        taken_.assign(static_cast<std::size_t>(cols_) * rows_, 0);
+        const int paper = level(picture, picture.width() / 2, picture.height() / 2);
+        for (int by = 0; by < rows_; ++by) {
+            for (int bx = 0; bx < cols_; ++bx) {
+                bool busy = false;
+                for (int y = by * kBlock;
+                     y < std::min(picture.height(), (by + 1) * kBlock) && !busy; y += 4) {
+                    for (int x = bx * kBlock; x < std::min(picture.width(), (bx + 1) * kBlock);
+                         x += 4) {
+                        if (std::abs(level(picture, x, y) - paper) > 24) {
+                            busy = true;
+                            break;
+                        }
+                    }
+                }
+                taken_[static_cast<std::size_t>(by) * cols_ + bx] = busy ? 1 : 0;
+            }
+        }
+    }
+
+    // Where a box of `size` fits with `margin` around it on the paper alone, scanning from the
+    // top left; marked as taken. Throws std::runtime_error when nowhere.
+    QPoint place(QSizeF size, int margin) {
+        const int w = static_cast<int>(std::ceil((size.width() + 2 * margin) / kBlock));
+        const int h = static_cast<int>(std::ceil((size.height() + 2 * margin) / kBlock));
+        for (int by = 0; by + h <= rows_; ++by) {
+            for (int bx = 0; bx + w <= cols_; ++bx) {
+                if (free(bx, by, w, h)) {
+                    for (int y = by; y < by + h; ++y)
+                        for (int x = bx; x < bx + w; ++x)
+                            taken_[static_cast<std::size_t>(y) * cols_ + x] = 1;
+                    return {(bx * kBlock) + (w * kBlock) / 2, (by * kBlock) + (h * kBlock) / 2};
+                }
+            }
+        }
+        throw std::runtime_error("no room on the sheet for a body");
+    }
+
+private:
+    static int level(const QImage& picture, int x, int y) {
+        const uchar* p = picture.constScanLine(y) + 3 * x;
+        return (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
+    }
+    bool free(int bx, int by, int w, int h) const {
+        for (int y = by; y < by + h; ++y)
+            for (int x = bx; x < bx + w; ++x)
+                if (taken_[static_cast<std::size_t>(y) * cols_ + x])
+                    return false;
+        return true;
+    }
+
+    int cols_ = 0, rows_ = 0;
+    std::vector<char> taken_;
+};
+
+struct PlacedBody {
+    Body body;
+    QPoint onBody, beside;
+};
+
+// The 139 Mpx scan with the bodies on it, made once.
+struct Sheet {
+    QImage picture;
+    std::vector<PlacedBody> bodies;
+    QPoint background;  // paper with nothing within reach
+    QPoint tooLarge;    // on a bar longer than a third of the picture's width
+    int reach = 0;      // 5 pixels of the reduced view, in full-size pixels
+};
+
+// The sheet as "Load Picture" decodes it, the bodies drawn on it.
+Sheet makeSheet() {
+    const ScanInput& input = scanInput("A4_1200dpi_9921x14031");
+    PictureFile file = readPictureFile(scanFile(input), [] { return qint64(-1); });
+    if (!file.loaded || !file.bitmap)
+        throw std::runtime_error("the 139 Mpx scan did not decode");
+    Sheet sheet;
+    sheet.picture = std::move(*file.bitmap);
+    const QSize reduced = reducedSize(sheet.picture.width(), sheet.picture.height());
+    sheet.reach = static_cast<int>(std::ceil(5.0 * sheet.picture.width() / reduced.width()));
+    Room room(sheet.picture);
+    std::vector<Body> bodies;
+    for (double length : {100.0, 300.0, 1000.0, 2000.0}) {
+        bodies.push_back(ellipseBody(length));
+        bodies.push_back(wormBody(length));
+        bodies.push_back(leggedBody(length));
+    }
+    // The largest first, while there is most room.
+    std::stable_sort(bodies.begin(), bodies.end(),
+                     [](const Body& a, const Body& b) { return a.length > b.length; });
+    for (const Body& b : bodies) {
+        const QRectF box = b.shape.bounds();
+        const QPointF shift = QPointF(room.place(box.size(), 2 * sheet.reach)) - box.center();
+        paintBody(sheet.picture, b.shape.translated(shift), bodyColour(Ground::Light));
+        sheet.bodies.push_back({b, (b.onBody + shift).toPoint(), (b.beside + shift).toPoint()});
+    }
+    // A bar just longer than a third of the sheet's width, as a shadow along an edge is.
+    const double barLength = sheet.picture.width() / 3.0 + 100;
+    const BodyShape bar = BodyShape::rectangle({0, 0}, barLength, 120, 0);
+    const QPointF barAt = QPointF(room.place(bar.bounds().size(), 2 * sheet.reach));
+    paintBody(sheet.picture, bar.translated(barAt), bodyColour(Ground::Light));
+    sheet.tooLarge = barAt.toPoint();
+    sheet.background = room.place(QSizeF(1, 1), 2 * sheet.reach);
+    return sheet;
+}
+
+// Made once, on first use (a second try if making it failed).
+const Sheet& sheet() {
+    static const Sheet made = makeSheet();
+    return made;
+}
+
+enum class Press { OnBody, Beside };
+
+void pressBody(benchmark::State& state, const PlacedBody* placed, Press press) {
+    try {
+        const Sheet& s = sheet();
+        const QPoint at = press == Press::OnBody ? placed->onBody : placed->beside;
+        BodyLength result;
+        for (auto _ : state) {
+            result = measureBodyLength(s.picture, at, s.reach);
+            benchmark::DoNotOptimize(result.midline);
+        }
+        if (!result.midline)
+            throw std::runtime_error(placed->body.name + ": " + result.reason.toStdString());
+        const double length = result.midline->length;
+        state.counters["expected_px"] = placed->body.length;
+        state.counters["measured_px"] = length;
+        state.counters["error_pct"] = 100 * (length - placed->body.length) / placed->body.length;
+        state.counters["window_Mpx"] =
+            static_cast<double>(result.window.width()) * result.window.height() / 1e6;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void pressNothing(benchmark::State& state, bool tooLarge) {
+    try {
+        const Sheet& s = sheet();
+        const QPoint at = tooLarge ? s.tooLarge : s.background;
+        BodyLength result;
+        for (auto _ : state) {
+            result = measureBodyLength(s.picture, at, s.reach);
+            benchmark::DoNotOptimize(result.midline);
+        }
+        if (result.midline)
+            throw std::runtime_error("a midline where there should be none");
+        state.counters["window_Mpx"] =
+            static_cast<double>(result.window.width()) * result.window.height() / 1e6;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+}  // namespace
+
+void registerAutoLengthBenchmarks() {
+    // Names are known before the sheet is made (which decodes the scan): only when a benchmark
+    // of this family runs does it cost anything.
+    static std::vector<std::string> names;
+    for (double length : {100.0, 300.0, 1000.0, 2000.0}) {
+        for (const Body& b : {ellipseBody(length), wormBody(length), leggedBody(length)})
+            names.push_back(b.name);
+    }
+    for (const std::string& name : names) {
+        const auto find = [name]() -> const PlacedBody* {
+            for (const PlacedBody& p : sheet().bodies)
+                if (p.body.name == name)
+                    return &p;
+            throw std::runtime_error("no body " + name);
+        };
+        setRunLength(benchmark::RegisterBenchmark(
+            ("AutoLength/OnBody/" + name).c_str(),
+            [find](benchmark::State& state) { pressBody(state, find(), Press::OnBody); }));
+        setRunLength(benchmark::RegisterBenchmark(
+            ("AutoLength/Beside/" + name).c_str(),
+            [find](benchmark::State& state) { pressBody(state, find(), Press::Beside); }));
+    }
+    setRunLength(
+        benchmark::RegisterBenchmark("AutoLength/Nothing/Background",
+                                     [](benchmark::State& state) { pressNothing(state, false); }));
+    setRunLength(benchmark::RegisterBenchmark(
+        "AutoLength/Nothing/TooLarge", [](benchmark::State& state) { pressNothing(state, true); }));
+}
+
+int runAutoLengthMemoryProbe() {
+    try {
+        const Sheet& s = sheet();
+        const long long before = statusBytes("VmHWM");
+        std::printf("{\"hwm_before\": %lld, \"picture_bytes\": %lld, \"presses\": [", before,
+                    static_cast<long long>(s.picture.sizeInBytes()));
+        const char* separator = "";
+        // Smallest first: each peak then shows what the larger body adds.
+        std::vector<const PlacedBody*> order;
+        for (const PlacedBody& p : s.bodies)
+            order.push_back(&p);
+        std::stable_sort(order.begin(), order.end(), [](const PlacedBody* a, const PlacedBody* b) {
+            return a->body.length < b->body.length;
+        });
+        for (const PlacedBody* placed : order) {
+            const PlacedBody& p = *placed;
+            const BodyLength r = measureBodyLength(s.picture, p.onBody, s.reach);
+            std::printf("%s{\"body\": \"%s\", \"window_px\": %lld, \"hwm\": %lld}", separator,
+                        p.body.name.c_str(),
+                        static_cast<long long>(r.window.width()) * r.window.height(),
+                        statusBytes("VmHWM"));
+            separator = ", ";
+        }
+        std::printf("]}\n");
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "autolength memory probe: %s\n", e.what());
+        return 2;
+    }
+}

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLineF>
+#include <QPointF>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "autolength/body_length.h"
+#include "support/body_picture.h"
+#include "tests/support/printers.h"
+
+namespace {
+
+// A sheet with one ellipse, 100 x 28 pixels, lying level round (200, 200).
+QImage sheetWithEllipse(QImage::Format format = QImage::Format_RGB888) {
+    QImage picture = paperPicture(400, 400, format, Ground::Light);
+    paintBody(picture, BodyShape::ellipse({200, 200}, 100, 28, 0), bodyColour(Ground::Light));
+    return picture;
+}
+
+double lengthAt(const QImage& picture, QPoint press, int reach) {
+    const BodyLength r = measureBodyLength(picture, press, reach);
+    return r.midline ? r.midline->length : -1;
+}
+
+struct ReachCase {
+    const char* name;
+    int beyondOutline;  // pixels above the ellipse's top, where the press lands
+    int reach;
+    bool found;
+};
+
+class Reach : public ::testing::TestWithParam<ReachCase> {};
+
+// The ellipse's top edge is at y = 186: a press at y = 186 - n is n pixels from it.
+TEST_P(Reach, APressOnBackgroundTakesTheObjectWithinReach) {
+    const ReachCase& c = GetParam();
+    const QImage picture = sheetWithEllipse();
+    const BodyLength r = measureBodyLength(picture, {200, 186 - c.beyondOutline}, c.reach);
+    if (c.found) {
+        ASSERT_TRUE(r.midline) << r.reason.toStdString();
+        EXPECT_NEAR(r.midline->length, 100, 3);
+    } else {
+        EXPECT_FALSE(r.midline);
+        EXPECT_EQ(r.reason, QString::fromLatin1(kNoObjectHere));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, Reach,
+                         ::testing::Values(ReachCase{"OnTheBody", -10, 0, true},
+                                           ReachCase{"FourBesideReachFive", 4, 5, true},
+                                           ReachCase{"SixtyBesideReachSeventy", 60, 70, true},
+                                           ReachCase{"EightBesideReachFive", 8, 5, false},
+                                           ReachCase{"FourBesideNoReach", 4, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Press, OnBackgroundFarFromAnythingFindsNoObject) {
+    const QImage picture = sheetWithEllipse();
+    const BodyLength r = measureBodyLength(picture, {60, 330}, 5);
+    EXPECT_FALSE(r.midline);
+    EXPECT_EQ(r.reason, QString::fromLatin1(kNoObjectHere));
+    // The background is known from the first window: nothing more is read.
+    EXPECT_LE(r.window.width(), 2 * (96 + 5) + 1);
+}
+
+TEST(Press, OutsideThePictureOrOnNoPictureFindsNoObject) {
+    const QImage picture = sheetWithEllipse();
+    EXPECT_EQ(measureBodyLength(picture, {400, 200}, 5).reason, QString::fromLatin1(kNoObjectHere));
+    EXPECT_EQ(measureBodyLength(picture, {-1, 200}, 5).reason, QString::fromLatin1(kNoObjectHere));
+    EXPECT_EQ(measureBodyLength(QImage(), {0, 0}, 5).reason, QString::fromLatin1(kNoObjectHere));
+}
+
+TEST(Press, AnObjectLargerThanAThirdOfThePictureIsTooLarge) {
+    // A bar just wider than a third of the sheet, and a shadow along its left edge.
+    QImage picture = paperPicture(900, 900, QImage::Format_RGB888, Ground::Light);
+    paintBody(picture, BodyShape::rectangle({450, 200}, 310, 40, 0), bodyColour(Ground::Light));
+    paintBody(picture, BodyShape::rectangle({20, 450}, 60, 1000, 0), bodyColour(Ground::Light));
+    paintBody(picture, BodyShape::rectangle({450, 600}, 290, 40, 0), bodyColour(Ground::Light));
+
+    const BodyLength bar = measureBodyLength(picture, {450, 200}, 5);
+    EXPECT_FALSE(bar.midline);
+    EXPECT_EQ(bar.reason, QString::fromLatin1(kObjectTooLarge));
+    const BodyLength shadow = measureBodyLength(picture, {20, 450}, 5);
+    EXPECT_FALSE(shadow.midline);
+    EXPECT_EQ(shadow.reason, QString::fromLatin1(kObjectTooLarge));
+    // Just under a third: measured.
+    EXPECT_NEAR(lengthAt(picture, {450, 600}, 5), 290, 0.01 * 290 + 2);
+}
+
+TEST(Press, InsideADarkPartWiderThanAThirdOfThePictureIsTooLarge) {
+    // No background anywhere near the press: the window grows until it is clear the object is
+    // too large.
+    QImage picture = paperPicture(1200, 1200, QImage::Format_RGB888, Ground::Light);
+    paintBody(picture, BodyShape::rectangle({300, 600}, 600, 1300, 0), bodyColour(Ground::Light));
+    const BodyLength r = measureBodyLength(picture, {300, 600}, 5);
+    EXPECT_FALSE(r.midline);
+    EXPECT_EQ(r.reason, QString::fromLatin1(kObjectTooLarge));
+}
+
+TEST(Press, TheSamePictureInEitherDepthGivesTheSameMidline) {
+    const BodyLength rgb888 =
+        measureBodyLength(sheetWithEllipse(QImage::Format_RGB888), {200, 200}, 5);
+    const BodyLength rgb32 =
+        measureBodyLength(sheetWithEllipse(QImage::Format_RGB32), {200, 200}, 5);
+    ASSERT_TRUE(rgb888.midline);
+    ASSERT_TRUE(rgb32.midline);
+    EXPECT_EQ(rgb888.midline->points, rgb32.midline->points);
+    EXPECT_NEAR(rgb888.midline->length, 100, 3);
+}
+
+TEST(Press, OtherFormatsAreMeasuredToo) {
+    const QImage picture = sheetWithEllipse(QImage::Format_RGB32);
+    for (QImage::Format format : {QImage::Format_Grayscale8, QImage::Format_ARGB32,
+                                  QImage::Format_RGB16, QImage::Format_Indexed8}) {
+        const QImage converted = picture.convertToFormat(format);
+        EXPECT_NEAR(lengthAt(converted, {200, 200}, 5), 100, 3) << "format " << format;
+    }
+}
+
+TEST(Press, ThePictureIsReadInPlaceAndStaysShared) {
+    const QImage picture = sheetWithEllipse(QImage::Format_RGB888);
+    const QImage copy = picture;
+    const qint64 key = picture.cacheKey();
+    ASSERT_TRUE(measureBodyLength(copy, {200, 200}, 5).midline);
+    EXPECT_EQ(copy.constBits(), picture.constBits());
+    EXPECT_EQ(copy.cacheKey(), key);
+}
+
+TEST(Press, ABodyCutByThePicturesEdgeEndsThere) {
+    // The ellipse reaches 40 pixels beyond the left edge, which lies at x = -0.5: what shows runs
+    // from there to its right end at 60 + 100.
+    QImage picture = paperPicture(600, 400, QImage::Format_RGB888, Ground::Light);
+    paintBody(picture, BodyShape::ellipse({60, 200}, 200, 50, 0), bodyColour(Ground::Light));
+    const BodyLength r = measureBodyLength(picture, {60, 200}, 5);
+    ASSERT_TRUE(r.midline) << r.reason.toStdString();
+    EXPECT_NEAR(r.midline->length, 160.5, 0.01 * 160.5 + 2);
+    const QPointF left = r.midline->points.front().x() < r.midline->points.back().x()
+                             ? r.midline->points.front()
+                             : r.midline->points.back();
+    EXPECT_NEAR(left.x(), -0.5, 1);
+    EXPECT_NEAR(left.y(), 200, 2);
+}
+
+TEST(Press, AtOneEndOfALongThinBodyTheWindowGrowsAlongIt) {
+    // 2500 pixels long and 12 wide, pressed 20 pixels from its left end: far beyond the first
+    // window, which is 203 pixels across.
+    QImage picture = paperPicture(8000, 600, QImage::Format_RGB888, Ground::Light);
+    const BodyShape body = BodyShape::rectangle({1500, 300}, 2500, 12, 2);
+    paintBody(picture, body, bodyColour(Ground::Light));
+    const BodyLength r = measureBodyLength(picture, {270, 257}, 5);
+    ASSERT_TRUE(r.midline) << r.reason.toStdString();
+    EXPECT_NEAR(r.midline->length, 2500, 0.01 * 2500 + 2);
+    EXPECT_TRUE(QRectF(r.window).contains(body.bounds()));
+    // The window grows along the body, at most doubling each time, and no further across it.
+    EXPECT_LT(r.window.width(), 2 * 2500);
+    EXPECT_LT(r.window.height(), 400);
+}
+
+TEST(Press, ASpeckNearerThanTheObjectIsPassedOver) {
+    QImage picture = sheetWithEllipse();
+    // Dust of 3 x 3 pixels, 3 pixels above the press; the ellipse 8 below it.
+    paintBody(picture, BodyShape::rectangle({200, 174}, 3, 3, 0), bodyColour(Ground::Light), 0);
+    EXPECT_NEAR(lengthAt(picture, {200, 178}, 10), 100, 3);
+    // On the speck itself, with nothing else within reach.
+    EXPECT_EQ(measureBodyLength(picture, {200, 174}, 2).reason, QString::fromLatin1(kNoObjectHere));
+}
+
+TEST(Press, OfTwoObjectsWithinReachTheNearerOneIsTaken) {
+    // Upright, 16 wide: one 60 long with its right edge at x = 158, one 120 long with its left
+    // edge at x = 222. Each press lies 10 pixels from one and 54 from the other, which still has
+    // pixels further off within reach than any of the nearer one's.
+    QImage picture = paperPicture(600, 600, QImage::Format_RGB888, Ground::Light);
+    paintBody(picture, BodyShape::ellipse({150, 300}, 60, 16, 90), bodyColour(Ground::Light));
+    paintBody(picture, BodyShape::ellipse({230, 300}, 120, 16, 90), bodyColour(Ground::Light));
+    EXPECT_NEAR(lengthAt(picture, {168, 300}, 58), 60, 0.01 * 60 + 2);
+    EXPECT_NEAR(lengthAt(picture, {212, 300}, 58), 120, 0.01 * 120 + 2);
+}
+
+TEST(Press, StraightEdgesAreFoundToAFractionOfAPixel) {
+    // Where the grey levels cross the outline's level between pixels, not the last pixel inside:
+    // a quarter of a pixel is about what the drawing's 4 x 4 samples a pixel can show.
+    for (double length : {100.0, 100.5, 40.5}) {
+        for (double offset : {0.0, 0.3}) {
+            for (double degrees : {0.0, 33.0}) {
+                QImage picture = paperPicture(500, 500, QImage::Format_RGB888, Ground::Light);
+                paintBody(picture,
+                          BodyShape::rectangle({250 + offset, 250 + offset}, length, 20, degrees),
+                          bodyColour(Ground::Light));
+                EXPECT_NEAR(lengthAt(picture, {250, 250}, 5), length, 0.25)
+                    << length << " long, " << offset << " off, at " << degrees << " degrees";
+            }
+        }
+    }
+}
+
+TEST(Press, AHoleInTheBodyIsPartOfIt) {
+    // A body with a pale window in it, nearly as pale as the paper: the body is measured whole,
+    // along its axis through the window.
+    QImage picture = paperPicture(800, 800, QImage::Format_RGB888, Ground::Light);
+    const QPointF centre(400, 400);
+    paintBody(picture, BodyShape::ellipse(centre, 240, 80, 20), bodyColour(Ground::Light));
+    paintBody(picture, BodyShape::ellipse(centre, 150, 40, 20), qRgb(230, 225, 212), 0);
+    const BodyLength r = measureBodyLength(picture, {400 + 100, 400 + 36}, 5);
+    ASSERT_TRUE(r.midline) << r.reason.toStdString();
+    EXPECT_NEAR(r.midline->length, 240, 0.01 * 240 + 2);
+    double nearest = 1e9;
+    for (std::size_t i = 1; i < r.midline->points.size(); ++i) {
+        const QLineF segment(r.midline->points[i - 1], r.midline->points[i]);
+        for (int j = 0; j <= 100; ++j)
+            nearest = std::min(nearest, QLineF(segment.pointAt(j / 100.0), centre).length());
+    }
+    EXPECT_LT(nearest, 3);
+}
+
+TEST(Press, ARoundBodyMeasuresAcross) {
+    // No direction of its own: its skeleton is all end. Across it through its centre.
+    for (double diameter : {24.0, 60.0, 400.0}) {
+        QImage picture = paperPicture(1500, 1500, QImage::Format_RGB888, Ground::Light);
+        paintBody(picture, BodyShape::ellipse({700.3, 700.6}, diameter, diameter, 0),
+                  bodyColour(Ground::Light));
+        EXPECT_NEAR(lengthAt(picture, {700, 700}, 5), diameter, 0.01 * diameter + 2) << diameter;
+    }
+}
+
+TEST(Press, OnALegMeasuresTheBodyItBelongsTo) {
+    QImage picture = paperPicture(600, 600, QImage::Format_RGB888, Ground::Light);
+    BodyShape animal = BodyShape::ellipse({300, 300}, 160, 50, 0);
+    animal.add(BodyShape::stroke({300, 300}, {310, 380}, 5));
+    paintBody(picture, animal, bodyColour(Ground::Light));
+    EXPECT_NEAR(lengthAt(picture, {309, 370}, 5), 160, 0.01 * 160 + 2);
+}
+
+}  // namespace
