@@ -7,10 +7,17 @@
 LazyPictureCopy::LazyPictureCopy(const QImage& original) {
     if (original.isNull())
         return;
+    base_ = original;
     if (original.depth() % 8 != 0) {
         image_ = original;
         return;
     }
+    bytesPerPixel_ = original.depth() / 8;
+    rowBytes_ = qsizetype(original.width()) * bytesPerPixel_;
+    chunksPerRow_ = static_cast<int>((rowBytes_ + kChunkBytes - 1) / kChunkBytes);
+    const std::size_t chunks =
+        static_cast<std::size_t>(chunksPerRow_) * static_cast<std::size_t>(original.height());
+    drawn_.assign((chunks + 63) / 64, 0);
     // Its memory is only reserved here: pages the copy never takes are never touched.
     image_ = QImage(original.size(), original.format());
     if (image_.isNull()) {
@@ -28,11 +35,6 @@ LazyPictureCopy::LazyPictureCopy(const QImage& original) {
         image_.setText(key, original.text(key));
 
     original_ = original;
-    bytesPerPixel_ = original.depth() / 8;
-    rowBytes_ = qsizetype(original.width()) * bytesPerPixel_;
-    chunksPerRow_ = static_cast<int>((rowBytes_ + kChunkBytes - 1) / kChunkBytes);
-    const std::size_t chunks =
-        static_cast<std::size_t>(chunksPerRow_) * static_cast<std::size_t>(original.height());
     taken_.assign((chunks + 63) / 64, 0);
 }
 
@@ -53,31 +55,49 @@ void LazyPictureCopy::takeChunks(int y, int first, int last) {
         }
         std::memcpy(row + chunkStart(chunk), source + chunkStart(chunk),
                     static_cast<std::size_t>(chunkLength(chunk)));
-        const std::size_t b = bit(y, chunk);
-        taken_[b / 64] |= std::uint64_t(1) << (b % 64);
+        set(taken_, bit(y, chunk));
         ++takenCount_;
     }
 }
 
-QImage& LazyPictureCopy::take(const QRect& area) {
+void LazyPictureCopy::markDrawn(const QRect& area) {
+    const QRect r = area & rect();
+    if (drawn_.empty() || r.isEmpty())
+        return;
+    const int first = chunkOf(r.left());
+    const int last = lastChunkOf(r.right());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int chunk = first; chunk <= last; ++chunk)
+            set(drawn_, bit(y, chunk));
+    }
+}
+
+void LazyPictureCopy::takeArea(const QRect& area) {
     if (!isLazy())
-        return image_;
+        return;
     const QRect r = area & rect();
     if (r.isEmpty())
-        return image_;
+        return;
     const int first = chunkOf(r.left());
     const int last = lastChunkOf(r.right());
     for (int y = r.top(); y <= r.bottom(); ++y)
         takeChunks(y, first, last);
+}
+
+QImage& LazyPictureCopy::take(const QRect& area) {
+    markDrawn(area);
+    takeArea(area);
     return image_;
 }
 
 void LazyPictureCopy::takePixel(int x, int y) {
-    if (!isLazy() || x < 0 || y < 0 || x >= original_.width() || y >= original_.height())
+    if (drawn_.empty() || x < 0 || y < 0 || x >= size().width() || y >= size().height())
         return;
     const int first = chunkOf(x);
     const int last = lastChunkOf(x);
-    if (!isTaken(y, first) || !isTaken(y, last))
+    set(drawn_, bit(y, first));
+    set(drawn_, bit(y, last));
+    if (isLazy() && (!isTaken(y, first) || !isTaken(y, last)))
         takeChunks(y, first, last);
 }
 
@@ -124,7 +144,7 @@ void LazyPictureCopy::paint(const QRect& area,
             continue;
         const QRect band(r.left(), top, r.width(), y - top);
         if (own) {
-            take(band);
+            takeArea(band);
             paint(image_, band);
         } else {
             paint(original_, band);
@@ -134,11 +154,106 @@ void LazyPictureCopy::paint(const QRect& area,
     }
 }
 
+namespace {
+
+// The formats whose pixels readPixel() reads from their bytes: those the program shows.
+bool readsDirectly(QImage::Format format) {
+    return format == QImage::Format_RGB888 || format == QImage::Format_RGB32 ||
+           format == QImage::Format_ARGB32;
+}
+
+// One pixel as RGB32, from its bytes in a row of a format that readsDirectly().
+QRgb readPixel(QImage::Format format, const uchar* p) {
+    if (format == QImage::Format_RGB888)
+        return qRgb(p[0], p[1], p[2]);
+    QRgb pixel;
+    std::memcpy(&pixel, p, sizeof pixel);
+    return pixel | 0xff000000u;
+}
+
+}  // namespace
+
+void LazyPictureCopy::sampleRow(int y, const int* columns, int count, QRgb* out) const {
+    const QImage& own = image_;
+    const QImage::Format format = own.format();
+    if (!readsDirectly(format)) {
+        // Formats this program does not show: slow, but right.
+        for (int i = 0; i < count; ++i) {
+            const int x = columns[i];
+            const bool mine = !isLazy() || (isTaken(y, chunkOf(x)) && isTaken(y, lastChunkOf(x)));
+            out[i] = (mine ? own : original_).pixel(x, y) | 0xff000000u;
+        }
+        return;
+    }
+    const uchar* ownRow = own.constScanLine(y);
+    if (!isLazy()) {
+        for (int i = 0; i < count; ++i)
+            out[i] = readPixel(format, ownRow + qsizetype(columns[i]) * bytesPerPixel_);
+        return;
+    }
+    const uchar* originalRow = original_.constScanLine(y);
+    for (int i = 0; i < count; ++i) {
+        const int x = columns[i];
+        const bool mine = isTaken(y, chunkOf(x)) && isTaken(y, lastChunkOf(x));
+        out[i] = readPixel(format, (mine ? ownRow : originalRow) + qsizetype(x) * bytesPerPixel_);
+    }
+}
+
+void LazyPictureCopy::forEachChanged(
+    const QRect& area, const std::function<void(int x, int y, QRgb colour)>& changed) const {
+    const QRect r = area & rect();
+    if (drawn_.empty() || r.isEmpty() || base_.isNull())
+        return;
+    // What was drawn on is the copy's own, lazy or complete.
+    const QImage& own = image_;
+    const int first = chunkOf(r.left());
+    const int last = lastChunkOf(r.right());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uchar* ownRow = own.constScanLine(y);
+        const uchar* baseRow = base_.constScanLine(y);
+        for (int chunk = first; chunk <= last; ++chunk) {
+            if (!isDrawn(y, chunk))
+                continue;
+            // The pixels whose first byte lies in this chunk; one that reaches into the next is
+            // compared here whole.
+            const qsizetype start = chunkStart(chunk);
+            const qsizetype end = start + chunkLength(chunk);
+            const int from =
+                std::max(r.left(), static_cast<int>((start + bytesPerPixel_ - 1) / bytesPerPixel_));
+            int to = std::min(r.right(), static_cast<int>((end - 1) / bytesPerPixel_));
+            // A pixel reaching into a chunk not drawn on was not drawn on, and while lazy its
+            // bytes there are not set.
+            if (lastChunkOf(to) != chunk && !isDrawn(y, lastChunkOf(to)))
+                --to;
+            if (from > to)
+                continue;
+            const qsizetype firstByte = qsizetype(from) * bytesPerPixel_;
+            const auto bytes =
+                static_cast<std::size_t>((qsizetype(to) + 1) * bytesPerPixel_ - firstByte);
+            if (ownRow == baseRow ||
+                std::memcmp(ownRow + firstByte, baseRow + firstByte, bytes) == 0) {
+                continue;
+            }
+            for (int x = from; x <= to; ++x) {
+                const qsizetype at = qsizetype(x) * bytesPerPixel_;
+                if (std::memcmp(ownRow + at, baseRow + at,
+                                static_cast<std::size_t>(bytesPerPixel_)) == 0) {
+                    continue;
+                }
+                changed(x, y,
+                        readsDirectly(own.format()) ? readPixel(own.format(), ownRow + at)
+                                                    : own.pixel(x, y) | 0xff000000u);
+            }
+        }
+    }
+}
+
 bool LazyPictureCopy::writeTakenInto(QImage& target) {
     if (!isLazy() || target.cacheKey() != original_.cacheKey())
         return false;
     // Our hold on the data goes first, so that writing does not make target copy it.
     original_ = QImage();
+    base_ = QImage();
     if (takenCount_ > 0) {
         uchar* const out = target.bits();
         const qsizetype outLine = target.bytesPerLine();

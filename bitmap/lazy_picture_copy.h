@@ -7,6 +7,8 @@
 //
 // Lazy: pixels not taken yet are the original's. Complete: the copy is an ordinary QImage, which
 // may still share its data the Qt way. Pictures whose pixels are not whole bytes start complete.
+// Either way the copy knows the chunks drawn on and the picture it copies, so that it can tell
+// the pixels drawn on (marks) from the picture's own.
 
 #include <QImage>
 #include <QRect>
@@ -26,7 +28,8 @@ public:
 
     // Takes the pixels of `area` (clipped to the picture) and returns the image that holds the
     // copy's pixels, to draw on within what was taken: while lazy, its other pixels are not set.
-    // The reference must not be copied from while the copy is lazy.
+    // The reference must not be copied from while the copy is lazy. What is taken here counts as
+    // drawn on.
     QImage& take(const QRect& area);
     // take() for one pixel; cheap when it is taken already.
     void takePixel(int x, int y);
@@ -42,6 +45,16 @@ public:
     // was taken, the copy's own otherwise (the rest of the span is taken first).
     void paint(const QRect& area, const std::function<void(const QImage&, const QRect&)>& paint);
 
+    // The copy's pixels of row y at the given columns (each within the picture) into `out`, as
+    // RGB32, each read from the image that holds it: nothing is taken, whatever the zoom.
+    void sampleRow(int y, const int* columns, int count, QRgb* out) const;
+
+    // Calls changed(x, y, colour) for every pixel of `area` (clipped) that was drawn on and now
+    // differs from the picture copied, row after row, left to right; colour is the copy's, as
+    // RGB32. Costs what the chunks drawn on within `area` hold, not what the area holds.
+    void forEachChanged(const QRect& area,
+                        const std::function<void(int x, int y, QRgb colour)>& changed) const;
+
     // When the copy is lazy and `target` holds its original's very data (same cache key), writes
     // only the taken pixels into `target`, which then equals the copy, makes the copy a new lazy
     // copy of `target`, and returns true. Otherwise returns false and changes nothing. `target` is
@@ -56,10 +69,18 @@ private:
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(chunksPerRow_) +
                static_cast<std::size_t>(chunk);
     }
-    bool isTaken(int y, int chunk) const {
-        const std::size_t b = bit(y, chunk);
-        return (taken_[b / 64] >> (b % 64)) & 1u;
+    bool isTaken(int y, int chunk) const { return isSet(taken_, bit(y, chunk)); }
+    bool isDrawn(int y, int chunk) const { return isSet(drawn_, bit(y, chunk)); }
+    static bool isSet(const std::vector<std::uint64_t>& bits, std::size_t b) {
+        return (bits[b / 64] >> (b % 64)) & 1u;
     }
+    static void set(std::vector<std::uint64_t>& bits, std::size_t b) {
+        bits[b / 64] |= std::uint64_t(1) << (b % 64);
+    }
+    // Chunks first..last of the rows of `area` (clipped) count as drawn on.
+    void markDrawn(const QRect& area);
+    // take() without counting as drawn on: for painting.
+    void takeArea(const QRect& area);
     // The chunks that hold pixel x's first and last byte: a 3-byte pixel can lie across two.
     int chunkOf(int x) const { return x * bytesPerPixel_ / kChunkBytes; }
     int lastChunkOf(int x) const { return (x * bytesPerPixel_ + bytesPerPixel_ - 1) / kChunkBytes; }
@@ -71,9 +92,12 @@ private:
 
     QImage original_;  // null unless lazy
     QImage image_;     // the copy's own pixels; while lazy, only the taken ones are set
+    QImage base_;      // the picture copied, for as long as the copy lives; never written to
     int bytesPerPixel_ = 0;
     qsizetype rowBytes_ = 0;  // bytes of a row that hold pixels
     int chunksPerRow_ = 0;
     std::vector<std::uint64_t> taken_;  // one bit per chunk of each row, row after row
+    // Chunks drawn on, in the same layout; empty for pictures whose pixels are not whole bytes.
+    std::vector<std::uint64_t> drawn_;
     std::int64_t takenCount_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bitmap/lazy_picture_copy.h"
@@ -152,6 +153,93 @@ TEST_P(LazyCopy, WritesIntoNoOtherPicture) {
     EXPECT_TRUE(copy.isLazy());
 }
 
+// Every third column of every row, as sampleRow reads them.
+std::string sampledDifference(const LazyPictureCopy& copy, const QImage& expected) {
+    std::vector<int> columns;
+    for (int x = 0; x < expected.width(); x += 3)
+        columns.push_back(x);
+    columns.push_back(expected.width() - 1);
+    std::vector<QRgb> row(columns.size());
+    for (int y = 0; y < expected.height(); ++y) {
+        copy.sampleRow(y, columns.data(), static_cast<int>(columns.size()), row.data());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (row[i] != (expected.pixel(columns[i], y) | 0xff000000u))
+                return "(" + std::to_string(columns[i]) + ", " + std::to_string(y) + ")";
+        }
+    }
+    return "";
+}
+
+TEST_P(LazyCopy, SamplesWhatItShowsAndTakesNothing) {
+    const QImage source = original();
+    LazyPictureCopy copy(source);
+    mark(copy);
+    QImage expected = source.copy();
+    mark(expected);
+    EXPECT_EQ(sampledDifference(copy, expected), "");
+    // Row 36 holds no mark: sampling it took nothing, so it still paints from the original.
+    const QImage* paintedFrom = nullptr;
+    copy.paint(QRect(0, 36, source.width(), 1),
+               [&](const QImage& from, const QRect&) { paintedFrom = &from; });
+    ASSERT_NE(paintedFrom, nullptr);
+    EXPECT_EQ(paintedFrom->cacheKey(), source.cacheKey());
+    // Complete, it samples the same.
+    copy.complete();
+    EXPECT_EQ(sampledDifference(copy, expected), "");
+}
+
+// The pixels where `a` and `b` differ, with b's colour, row after row.
+std::vector<std::tuple<int, int, QRgb>> differences(const QImage& a, const QImage& b,
+                                                    const QRect& area) {
+    std::vector<std::tuple<int, int, QRgb>> found;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                found.emplace_back(x, y, b.pixel(x, y) | 0xff000000u);
+        }
+    }
+    return found;
+}
+
+std::vector<std::tuple<int, int, QRgb>> changedPixels(const LazyPictureCopy& copy,
+                                                      const QRect& area) {
+    std::vector<std::tuple<int, int, QRgb>> found;
+    copy.forEachChanged(area, [&](int x, int y, QRgb c) { found.emplace_back(x, y, c); });
+    return found;
+}
+
+TEST_P(LazyCopy, TellsThePixelsDrawnOnFromThePicturesOwnLazyOrComplete) {
+    const QImage source = original();
+    QImage expected = source.copy();
+    mark(expected);
+    const QRect whole = source.rect();
+    const QRect part(source.width() / 2 - 30, 5, 70, 20);  // across the box and the line
+    for (const bool complete : {false, true}) {
+        SCOPED_TRACE(complete ? "complete" : "lazy");
+        LazyPictureCopy copy(source);
+        EXPECT_TRUE(changedPixels(copy, whole).empty());
+        // Painting takes pixels but draws nothing.
+        copy.paint(whole, [](const QImage&, const QRect&) {});
+        mark(copy);
+        if (complete)
+            copy.complete();
+        const auto all = differences(source, expected, whole);
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(changedPixels(copy, whole), all);
+        EXPECT_EQ(changedPixels(copy, part), differences(source, expected, part));
+    }
+}
+
+TEST_P(LazyCopy, DrawnOnAfterItWasCompletedStillTellsTheMarks) {
+    const QImage source = original();
+    LazyPictureCopy copy(source);
+    copy.complete();  // nothing taken: the original's own data, shared
+    QImage expected = source.copy();
+    mark(expected);
+    mark(copy);
+    EXPECT_EQ(changedPixels(copy, source.rect()), differences(source, expected, source.rect()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, LazyCopy,
                          ::testing::Values(Layout{"Rgb888", 3001, QImage::Format_RGB888},
                                            Layout{"Rgb32", 2050, QImage::Format_RGB32},
@@ -177,6 +265,18 @@ TEST(LazyCopyAcrossChunks, APixelOnTwoChunksIsTakenWhole) {
         copy.takePixel(2000, 2);  // the next chunk, for another mark
         EXPECT_EQ(copy.complete().pixel(1365, 2), qRgb(1, 2, 3));
     }
+}
+
+// A mark that changes only the bytes of that pixel in the next chunk is found all the same.
+TEST(LazyCopyAcrossChunks, APixelOnTwoChunksChangedInTheSecondIsAMark) {
+    QImage source(3001, 2, QImage::Format_RGB888);
+    source.fill(qRgb(10, 20, 30));
+    LazyPictureCopy copy(source);
+    copy.takePixel(1365, 1);
+    copy.drawable().setPixel(1365, 1, qRgb(10, 99, 98));
+    std::vector<std::tuple<int, int, QRgb>> found;
+    copy.forEachChanged(source.rect(), [&](int x, int y, QRgb c) { found.emplace_back(x, y, c); });
+    EXPECT_EQ(found, (std::vector<std::tuple<int, int, QRgb>>{{1365, 1, qRgb(10, 99, 98)}}));
 }
 
 TEST(LazyCopyWithoutTakes, IsTheOriginalWhenCompleted) {
