@@ -3,24 +3,35 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cstring>
 
 ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    resize(129, 129);
+    resizeToArea();
+}
+
+void ImageControl::resizeToArea() {
+    resize(zoom_.screenLength(area_.width()), zoom_.screenLength(area_.height()));
 }
 
 void ImageControl::setPicture(const QImage& image) {
     picture_ = LazyPictureCopy(image);
     hasPicture_ = true;
     surface_.reset();
+    const bool zoomed = !zoom_.isActualSize();
+    zoom_ = Zoom();
     if (autoSize_)
-        resize(picture_.size());
+        area_ = picture_.size();
+    resizeToArea();
     update();
+    if (zoomed)
+        Q_EMIT zoomChanged();
 }
 
 PictureSurface& ImageControl::Canvas() {
     if (!hasPicture_) {
-        QImage white(size(), QImage::Format_RGB32);
+        QImage white(area_, QImage::Format_RGB32);
         white.fill(Qt::white);
         picture_ = LazyPictureCopy(white);
         hasPicture_ = true;
@@ -31,8 +42,10 @@ PictureSurface& ImageControl::Canvas() {
 
 void ImageControl::setAutoSize(bool on) {
     autoSize_ = on;
-    if (autoSize_ && hasPicture_)
-        resize(picture_.size());
+    if (autoSize_ && hasPicture_) {
+        area_ = picture_.size();
+        resizeToArea();
+    }
 }
 
 void ImageControl::drawPictureOnto(QImage& target) {
@@ -48,10 +61,56 @@ void ImageControl::drawPictureOnto(QImage& target) {
 }
 
 void ImageControl::setAreaSize(const QSize& size) {
-    resize(size);
+    area_ = size;
+    resizeToArea();
+}
+
+void ImageControl::setZoom(Zoom zoom) {
+    if (zoom == zoom_)
+        return;
+    zoom_ = zoom;
+    resizeToArea();
+    update();
+    Q_EMIT zoomChanged();
+}
+
+QPoint ImageControl::pictureAt(QPoint screen) const {
+    return {zoom_.pictureAt(screen.x()), zoom_.pictureAt(screen.y())};
+}
+
+QPoint ImageControl::screenAt(QPoint picture) const {
+    return {zoom_.screenAt(picture.x()), zoom_.screenAt(picture.y())};
+}
+
+QRect ImageControl::screenRect(const QRect& picture) const {
+    if (picture.isEmpty())
+        return {};
+    // Zoomed in, a pixel's last screen pixel is the one before the next pixel's first; zoomed
+    // out, it is the one showing its block.
+    const auto last = [&](int p) { return std::max(zoom_.screenAt(p), zoom_.screenAt(p + 1) - 1); };
+    return QRect(screenAt(picture.topLeft()),
+                 QPoint(last(picture.right()), last(picture.bottom())));
+}
+
+QRect ImageControl::screenPictureRect() const {
+    const QSize size = picture_.size();
+    return QRect(0, 0, zoom_.screenLength(size.width()), zoom_.screenLength(size.height()));
+}
+
+void ImageControl::press(QPoint screen) {
+    const QPoint at = pictureAt(screen);
+    Q_EMIT mousePressed(at.x(), at.y());
 }
 
 void ImageControl::paintEvent(QPaintEvent* event) {
+    if (!zoom_.isActualSize()) {
+        const QRect exposed = event->rect() & screenPictureRect();
+        if (exposed.isEmpty())
+            return;
+        QPainter painter(this);
+        paintZoomed(painter, exposed);
+        return;
+    }
     const QRect exposed = event->rect() & picture_.rect();
     if (exposed.isEmpty())
         return;
@@ -61,7 +120,49 @@ void ImageControl::paintEvent(QPaintEvent* event) {
     });
 }
 
+void ImageControl::paintZoomed(QPainter& painter, const QRect& exposed) {
+    const int width = exposed.width();
+    const int height = exposed.height();
+    if (screen_.width() < width || screen_.height() < height) {
+        screen_ = QImage(std::max(width, screen_.width()), std::max(height, screen_.height()),
+                         QImage::Format_RGB32);
+        if (screen_.isNull())
+            return;
+    }
+    columns_.resize(static_cast<std::size_t>(width));
+    for (int i = 0; i < width; ++i)
+        columns_[static_cast<std::size_t>(i)] = zoom_.pictureAt(exposed.left() + i);
+    // Each screen pixel from the one picture pixel it shows; zoomed in, rows of the same picture
+    // row are copies of the first.
+    int previous = -1;
+    for (int j = 0; j < height; ++j) {
+        const int y = zoom_.pictureAt(exposed.top() + j);
+        auto* out = reinterpret_cast<QRgb*>(screen_.scanLine(j));
+        if (y == previous)
+            std::memcpy(out, screen_.constScanLine(j - 1), static_cast<std::size_t>(width) * 4);
+        else
+            picture_.sampleRow(y, columns_.data(), width, out);
+        previous = y;
+    }
+    if (zoom_.step() < 0) {
+        // A mark is seen wherever it lies within a screen pixel's block.
+        marked_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        const QPoint origin = pictureAt(exposed.topLeft());
+        const QRect blocks(origin, QSize(zoom_.pictureLength(width), zoom_.pictureLength(height)));
+        picture_.forEachChanged(blocks, [&](int x, int y, QRgb colour) {
+            const int i = zoom_.screenAt(x) - exposed.left();
+            const int j = zoom_.screenAt(y) - exposed.top();
+            char& seen = marked_[static_cast<std::size_t>(j) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(i)];
+            if (seen)
+                return;
+            seen = 1;
+            reinterpret_cast<QRgb*>(screen_.scanLine(j))[i] = colour;
+        });
+    }
+    painter.drawImage(exposed.topLeft(), screen_, QRect(0, 0, width, height));
+}
+
 void ImageControl::mousePressEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
-    Q_EMIT mousePressed(at.x(), at.y());
+    press(event->position().toPoint());
 }

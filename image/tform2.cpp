@@ -1,6 +1,5 @@
 #include "image/tform2.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ui/guard.h"
@@ -15,14 +14,13 @@ TForm2::TForm2(Measurement& measurement, ClickHistory& history)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    ScrollBox = new QScrollArea(this);
+    Image1 = new ImageControl;
+    ScrollBox = new PictureView(Image1, this);
     ScrollBox->setWidgetResizable(false);
     ScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox->setFrameShape(QFrame::NoFrame);
     layout->addWidget(ScrollBox);
 
-    Image1 = new ImageControl;
-    ScrollBox->setWidget(Image1);
     connect(Image1, &ImageControl::mousePressed, this, &TForm2::Image1MouseDown);
 }
 

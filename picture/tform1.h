@@ -52,6 +52,10 @@ public:
     void redoClick();
     // "Image"
     void Scale();
+    void zoomIn();
+    void zoomOut();
+    void zoomActualSize();
+    void zoomFit();
     // "Measurement"
     void SingleMeasurement1Click();
     void Seriesmeasurment();
@@ -87,6 +91,11 @@ public:
     QAction* RedoClick = nullptr;
     QMenu* Image1 = nullptr;
     QAction* FullSize1 = nullptr;
+    QAction* ZoomShown1 = nullptr;  // the image window's zoom, "Zoom 400 %"
+    QAction* ZoomIn1 = nullptr;
+    QAction* ZoomOut1 = nullptr;
+    QAction* ActualSize1 = nullptr;
+    QAction* Fit1 = nullptr;
     QMenu* Measurement1 = nullptr;
     QAction* SingleMeasurement1 = nullptr;
     QAction* Series1 = nullptr;
@@ -112,6 +121,7 @@ private:
     void focusChanged(QWidget* from, QWidget* to);
     void setPenColourFromBox();
     void showFullSizePicture();
+    void showZoom();
     // Undo and redo enabled only while there is something to undo or redo.
     void updateEditCommands();
     void loadPictureFile(const QString& path);
