@@ -17,7 +17,9 @@ LazyPictureCopy::LazyPictureCopy(const QImage& original) {
     chunksPerRow_ = static_cast<int>((rowBytes_ + kChunkBytes - 1) / kChunkBytes);
     const std::size_t chunks =
         static_cast<std::size_t>(chunksPerRow_) * static_cast<std::size_t>(original.height());
-    drawn_.assign((chunks + 63) / 64, 0);
+    const auto runsPerRow = static_cast<std::size_t>((rowBytes_ + kDrawnBytes - 1) / kDrawnBytes);
+    drawnWordsPerRow_ = (runsPerRow + 63) / 64;
+    drawn_.assign(drawnWordsPerRow_ * static_cast<std::size_t>(original.height()), 0);
     // Its memory is only reserved here: pages the copy never takes are never touched.
     image_ = QImage(original.size(), original.format());
     if (image_.isNull()) {
@@ -64,11 +66,11 @@ void LazyPictureCopy::markDrawn(const QRect& area) {
     const QRect r = area & rect();
     if (drawn_.empty() || r.isEmpty())
         return;
-    const int first = chunkOf(r.left());
-    const int last = lastChunkOf(r.right());
+    const int first = runOf(r.left());
+    const int last = lastRunOf(r.right());
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int chunk = first; chunk <= last; ++chunk)
-            set(drawn_, bit(y, chunk));
+        for (int run = first; run <= last; ++run)
+            set(drawn_, drawnBit(y, run));
     }
 }
 
@@ -93,10 +95,10 @@ QImage& LazyPictureCopy::take(const QRect& area) {
 void LazyPictureCopy::takePixel(int x, int y) {
     if (drawn_.empty() || x < 0 || y < 0 || x >= size().width() || y >= size().height())
         return;
+    set(drawn_, drawnBit(y, runOf(x)));
+    set(drawn_, drawnBit(y, lastRunOf(x)));
     const int first = chunkOf(x);
     const int last = lastChunkOf(x);
-    set(drawn_, bit(y, first));
-    set(drawn_, bit(y, last));
     if (isLazy() && (!isTaken(y, first) || !isTaken(y, last)))
         takeChunks(y, first, last);
 }
@@ -204,45 +206,52 @@ void LazyPictureCopy::forEachChanged(
     const QRect r = area & rect();
     if (drawn_.empty() || r.isEmpty() || base_.isNull())
         return;
-    // What was drawn on is the copy's own, lazy or complete.
+    // What was drawn on is the copy's own, lazy or complete; runs drawn on lie in chunks taken.
     const QImage& own = image_;
-    const int first = chunkOf(r.left());
-    const int last = lastChunkOf(r.right());
+    const QImage::Format format = own.format();
+    const int first = runOf(r.left());
+    const int last = lastRunOf(r.right());
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const uchar* ownRow = own.constScanLine(y);
         const uchar* baseRow = base_.constScanLine(y);
-        for (int chunk = first; chunk <= last; ++chunk) {
-            if (!isDrawn(y, chunk))
-                continue;
-            // The pixels whose first byte lies in this chunk; one that reaches into the next is
-            // compared here whole.
-            const qsizetype start = chunkStart(chunk);
-            const qsizetype end = start + chunkLength(chunk);
-            const int from =
-                std::max(r.left(), static_cast<int>((start + bytesPerPixel_ - 1) / bytesPerPixel_));
-            int to = std::min(r.right(), static_cast<int>((end - 1) / bytesPerPixel_));
-            // A pixel reaching into a chunk not drawn on was not drawn on, and while lazy its
-            // bytes there are not set.
-            if (lastChunkOf(to) != chunk && !isDrawn(y, lastChunkOf(to)))
-                --to;
-            if (from > to)
-                continue;
-            const qsizetype firstByte = qsizetype(from) * bytesPerPixel_;
-            const auto bytes =
-                static_cast<std::size_t>((qsizetype(to) + 1) * bytesPerPixel_ - firstByte);
-            if (ownRow == baseRow ||
-                std::memcmp(ownRow + firstByte, baseRow + firstByte, bytes) == 0) {
-                continue;
-            }
-            for (int x = from; x <= to; ++x) {
-                const qsizetype at = qsizetype(x) * bytesPerPixel_;
-                if (std::memcmp(ownRow + at, baseRow + at,
-                                static_cast<std::size_t>(bytesPerPixel_)) == 0) {
+        if (ownRow == baseRow)
+            continue;
+        const std::uint64_t* words =
+            drawn_.data() + static_cast<std::size_t>(y) * drawnWordsPerRow_;
+        for (int word = first / 64; word <= last / 64; ++word) {
+            std::uint64_t bits = words[word];
+            if (word == first / 64)
+                bits &= ~std::uint64_t(0) << (first % 64);
+            if (word == last / 64 && last % 64 != 63)
+                bits &= (std::uint64_t(1) << (last % 64 + 1)) - 1;
+            for (; bits != 0; bits &= bits - 1) {
+                const int run = word * 64 + std::countr_zero(bits);
+                // The pixels whose first byte lies in this run; one that reaches into the next is
+                // compared here whole, unless the next was not drawn on (then neither was it).
+                const qsizetype start = qsizetype(run) * kDrawnBytes;
+                const qsizetype end = std::min(start + kDrawnBytes, rowBytes_);
+                const int from = std::max(
+                    r.left(), static_cast<int>((start + bytesPerPixel_ - 1) / bytesPerPixel_));
+                int to = std::min(r.right(), static_cast<int>((end - 1) / bytesPerPixel_));
+                if (lastRunOf(to) != run && !isDrawn(y, lastRunOf(to)))
+                    --to;
+                if (from > to)
                     continue;
+                const qsizetype firstByte = qsizetype(from) * bytesPerPixel_;
+                const auto bytes =
+                    static_cast<std::size_t>((qsizetype(to) + 1) * bytesPerPixel_ - firstByte);
+                if (std::memcmp(ownRow + firstByte, baseRow + firstByte, bytes) == 0)
+                    continue;
+                for (int x = from; x <= to; ++x) {
+                    const qsizetype at = qsizetype(x) * bytesPerPixel_;
+                    if (std::memcmp(ownRow + at, baseRow + at,
+                                    static_cast<std::size_t>(bytesPerPixel_)) == 0) {
+                        continue;
+                    }
+                    changed(x, y,
+                            readsDirectly(format) ? readPixel(format, ownRow + at)
+                                                  : own.pixel(x, y) | 0xff000000u);
                 }
-                changed(x, y,
-                        readsDirectly(own.format()) ? readPixel(own.format(), ownRow + at)
-                                                    : own.pixel(x, y) | 0xff000000u);
             }
         }
     }

@@ -7,8 +7,8 @@
 //
 // Lazy: pixels not taken yet are the original's. Complete: the copy is an ordinary QImage, which
 // may still share its data the Qt way. Pictures whose pixels are not whole bytes start complete.
-// Either way the copy knows the chunks drawn on and the picture it copies, so that it can tell
-// the pixels drawn on (marks) from the picture's own.
+// Either way the copy knows where it was drawn on (in runs of 64 bytes of a row) and the picture
+// it copies, so that it can tell the pixels drawn on (marks) from the picture's own.
 
 #include <QImage>
 #include <QRect>
@@ -51,7 +51,7 @@ public:
 
     // Calls changed(x, y, colour) for every pixel of `area` (clipped) that was drawn on and now
     // differs from the picture copied, row after row, left to right; colour is the copy's, as
-    // RGB32. Costs what the chunks drawn on within `area` hold, not what the area holds.
+    // RGB32. Costs what the runs drawn on within `area` hold, not what the area holds.
     void forEachChanged(const QRect& area,
                         const std::function<void(int x, int y, QRgb colour)>& changed) const;
 
@@ -70,14 +70,20 @@ private:
                static_cast<std::size_t>(chunk);
     }
     bool isTaken(int y, int chunk) const { return isSet(taken_, bit(y, chunk)); }
-    bool isDrawn(int y, int chunk) const { return isSet(drawn_, bit(y, chunk)); }
+    // Drawn on: one bit per run of kDrawnBytes bytes of a row, each row in whole words.
+    int runOf(int x) const { return x * bytesPerPixel_ / kDrawnBytes; }
+    int lastRunOf(int x) const { return (x * bytesPerPixel_ + bytesPerPixel_ - 1) / kDrawnBytes; }
+    std::size_t drawnBit(int y, int run) const {
+        return static_cast<std::size_t>(y) * drawnWordsPerRow_ * 64 + static_cast<std::size_t>(run);
+    }
+    bool isDrawn(int y, int run) const { return isSet(drawn_, drawnBit(y, run)); }
     static bool isSet(const std::vector<std::uint64_t>& bits, std::size_t b) {
         return (bits[b / 64] >> (b % 64)) & 1u;
     }
     static void set(std::vector<std::uint64_t>& bits, std::size_t b) {
         bits[b / 64] |= std::uint64_t(1) << (b % 64);
     }
-    // Chunks first..last of the rows of `area` (clipped) count as drawn on.
+    // The pixels of `area` (clipped) count as drawn on.
     void markDrawn(const QRect& area);
     // take() without counting as drawn on: for painting.
     void takeArea(const QRect& area);
@@ -97,7 +103,10 @@ private:
     qsizetype rowBytes_ = 0;  // bytes of a row that hold pixels
     int chunksPerRow_ = 0;
     std::vector<std::uint64_t> taken_;  // one bit per chunk of each row, row after row
-    // Chunks drawn on, in the same layout; empty for pictures whose pixels are not whole bytes.
+    // Runs drawn on; empty for pictures whose pixels are not whole bytes. Finer than chunks, so
+    // that finding the marks of a long line compares little more than the line.
     std::vector<std::uint64_t> drawn_;
+    std::size_t drawnWordsPerRow_ = 0;
+    static constexpr int kDrawnBytes = 64;
     std::int64_t takenCount_ = 0;
 };

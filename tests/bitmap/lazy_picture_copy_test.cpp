@@ -267,16 +267,20 @@ TEST(LazyCopyAcrossChunks, APixelOnTwoChunksIsTakenWhole) {
     }
 }
 
-// A mark that changes only the bytes of that pixel in the next chunk is found all the same.
+// A mark that changes only the bytes of such a pixel in the next chunk is found all the same;
+// and so for pixel 21, whose bytes 63 to 65 lie across two of the 64-byte runs marked drawn on.
 TEST(LazyCopyAcrossChunks, APixelOnTwoChunksChangedInTheSecondIsAMark) {
     QImage source(3001, 2, QImage::Format_RGB888);
     source.fill(qRgb(10, 20, 30));
-    LazyPictureCopy copy(source);
-    copy.takePixel(1365, 1);
-    copy.drawable().setPixel(1365, 1, qRgb(10, 99, 98));
-    std::vector<std::tuple<int, int, QRgb>> found;
-    copy.forEachChanged(source.rect(), [&](int x, int y, QRgb c) { found.emplace_back(x, y, c); });
-    EXPECT_EQ(found, (std::vector<std::tuple<int, int, QRgb>>{{1365, 1, qRgb(10, 99, 98)}}));
+    for (const int x : {21, 1365}) {
+        LazyPictureCopy copy(source);
+        copy.takePixel(x, 1);
+        copy.drawable().setPixel(x, 1, qRgb(10, 99, 98));
+        std::vector<std::tuple<int, int, QRgb>> found;
+        copy.forEachChanged(source.rect(),
+                            [&](int px, int py, QRgb c) { found.emplace_back(px, py, c); });
+        EXPECT_EQ(found, (std::vector<std::tuple<int, int, QRgb>>{{x, 1, qRgb(10, 99, 98)}})) << x;
+    }
 }
 
 TEST(LazyCopyWithoutTakes, IsTheOriginalWhenCompleted) {
