@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     registerClickBenchmarks();
     registerFileBenchmarks();
     registerUndoBenchmarks();
+    registerZoomBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     stopProgram();
     benchmark::Shutdown();

@@ -66,3 +66,4 @@ void registerPictureBenchmarks();
 void registerClickBenchmarks();
 void registerFileBenchmarks();
 void registerUndoBenchmarks();
+void registerZoomBenchmarks();

@@ -201,17 +201,76 @@ void LazyPictureCopy::sampleRow(int y, const int* columns, int count, QRgb* out)
     }
 }
 
-void LazyPictureCopy::forEachChanged(
-    const QRect& area, const std::function<void(int x, int y, QRgb colour)>& changed) const {
+void LazyPictureCopy::makeSampleBand(int band) {
+    const int first = band * kSampleBand;
+    const int last = std::min(first + kSampleBand, samples_.height()) - 1;
+    const QImage::Format format = base_.format();
+    for (int j = first; j <= last; ++j) {
+        const int y = j * kSampleStep;
+        auto* out = reinterpret_cast<QRgb*>(samples_.scanLine(j));
+        if (!readsDirectly(format)) {
+            for (int i = 0; i < samples_.width(); ++i)
+                out[i] = base_.pixel(i * kSampleStep, y) | 0xff000000u;
+            continue;
+        }
+        const uchar* row = base_.constScanLine(y);
+        const qsizetype stride = qsizetype(kSampleStep) * (base_.depth() / 8);
+        for (int i = 0; i < samples_.width(); ++i)
+            out[i] = readPixel(format, row + i * stride);
+    }
+    sampled_[static_cast<std::size_t>(band)] = true;
+}
+
+void LazyPictureCopy::sampleCopiedRow(int y, int x, int step, int count, QRgb* out) {
+    if (samples_.isNull()) {
+        const QSize size = base_.size();
+        samples_ = QImage((size.width() + kSampleStep - 1) / kSampleStep,
+                          (size.height() + kSampleStep - 1) / kSampleStep, QImage::Format_RGB32);
+        sampled_.assign(
+            static_cast<std::size_t>((samples_.height() + kSampleBand - 1) / kSampleBand), false);
+    }
+    if (samples_.isNull()) {
+        // No room for them: from the picture itself.
+        for (int i = 0; i < count; ++i)
+            out[i] = base_.pixel(x + i * step, y) | 0xff000000u;
+        return;
+    }
+    const int j = y / kSampleStep;
+    const int band = j / kSampleBand;
+    if (!sampled_[static_cast<std::size_t>(band)])
+        makeSampleBand(band);
+    const auto* row = reinterpret_cast<const QRgb*>(samples_.constScanLine(j));
+    const int every = step / kSampleStep;
+    for (int i = 0, at = x / kSampleStep; i < count; ++i, at += every)
+        out[i] = row[at];
+}
+
+void LazyPictureCopy::firstChangedInBlocks(
+    const QRect& area, int block,
+    const std::function<void(int i, int j, QRgb colour)>& found) const {
     const QRect r = area & rect();
-    if (drawn_.empty() || r.isEmpty() || base_.isNull())
+    if (drawn_.empty() || r.isEmpty() || base_.isNull() || block < 1)
         return;
     // What was drawn on is the copy's own, lazy or complete; runs drawn on lie in chunks taken.
     const QImage& own = image_;
     const QImage::Format format = own.format();
     const int first = runOf(r.left());
     const int last = lastRunOf(r.right());
+    const int blockFirst = (r.left() - area.left()) / block;
+    const auto blockOf = [&](int x) { return (x - area.left()) / block - blockFirst; };
+    // Which blocks of the current row of blocks have their change.
+    std::vector<char> done(static_cast<std::size_t>(blockOf(r.right()) + 1));
+    std::size_t left = 0;  // blocks of the row without one yet
+    int blockRow = -1;
     for (int y = r.top(); y <= r.bottom(); ++y) {
+        const int j = (y - area.top()) / block;
+        if (j != blockRow) {
+            blockRow = j;
+            std::fill(done.begin(), done.end(), 0);
+            left = done.size();
+        }
+        if (left == 0)
+            continue;
         const uchar* ownRow = own.constScanLine(y);
         const uchar* baseRow = base_.constScanLine(y);
         if (ownRow == baseRow)
@@ -237,20 +296,32 @@ void LazyPictureCopy::forEachChanged(
                     --to;
                 if (from > to)
                     continue;
-                const qsizetype firstByte = qsizetype(from) * bytesPerPixel_;
-                const auto bytes =
-                    static_cast<std::size_t>((qsizetype(to) + 1) * bytesPerPixel_ - firstByte);
-                if (std::memcmp(ownRow + firstByte, baseRow + firstByte, bytes) == 0)
-                    continue;
-                for (int x = from; x <= to; ++x) {
-                    const qsizetype at = qsizetype(x) * bytesPerPixel_;
-                    if (std::memcmp(ownRow + at, baseRow + at,
-                                    static_cast<std::size_t>(bytesPerPixel_)) == 0) {
+                // Only the blocks without their change yet are looked at.
+                for (int b = blockOf(from); b <= blockOf(to); ++b) {
+                    auto& blockDone = done[static_cast<std::size_t>(b)];
+                    if (blockDone)
                         continue;
+                    const int blockLeft = area.left() + (b + blockFirst) * block;
+                    const int x0 = std::max(from, blockLeft);
+                    const int x1 = std::min(to, blockLeft + block - 1);
+                    const qsizetype firstByte = qsizetype(x0) * bytesPerPixel_;
+                    const auto bytes =
+                        static_cast<std::size_t>((qsizetype(x1) + 1) * bytesPerPixel_ - firstByte);
+                    if (std::memcmp(ownRow + firstByte, baseRow + firstByte, bytes) == 0)
+                        continue;
+                    for (int x = x0; x <= x1; ++x) {
+                        const qsizetype at = qsizetype(x) * bytesPerPixel_;
+                        if (std::memcmp(ownRow + at, baseRow + at,
+                                        static_cast<std::size_t>(bytesPerPixel_)) == 0) {
+                            continue;
+                        }
+                        blockDone = 1;
+                        --left;
+                        found(b + blockFirst, j,
+                              readsDirectly(format) ? readPixel(format, ownRow + at)
+                                                    : own.pixel(x, y) | 0xff000000u);
+                        break;
                     }
-                    changed(x, y,
-                            readsDirectly(format) ? readPixel(format, ownRow + at)
-                                                  : own.pixel(x, y) | 0xff000000u);
                 }
             }
         }
@@ -263,6 +334,7 @@ bool LazyPictureCopy::writeTakenInto(QImage& target) {
     // Our hold on the data goes first, so that writing does not make target copy it.
     original_ = QImage();
     base_ = QImage();
+    samples_ = QImage();
     if (takenCount_ > 0) {
         uchar* const out = target.bits();
         const qsizetype outLine = target.bytesPerLine();

@@ -49,11 +49,23 @@ public:
     // RGB32, each read from the image that holds it: nothing is taken, whatever the zoom.
     void sampleRow(int y, const int* columns, int count, QRgb* out) const;
 
-    // Calls changed(x, y, colour) for every pixel of `area` (clipped) that was drawn on and now
-    // differs from the picture copied, row after row, left to right; colour is the copy's, as
-    // RGB32. Costs what the runs drawn on within `area` hold, not what the area holds.
-    void forEachChanged(const QRect& area,
-                        const std::function<void(int x, int y, QRgb colour)>& changed) const;
+    // Zoomed out by `step` (8 or more, a power of two): the pixels of the picture copied at
+    // (x + i * step, y) for i below `count`, as RGB32, into `out`; x and y multiples of 8, within
+    // the picture. Read from samples of every 8th pixel of every 8th row, made a band of rows at
+    // a time when first asked for: the picture's own rows lie too far apart to read quickly. The
+    // pixels drawn on are not among them (see firstChangedInBlocks).
+    void sampleCopiedRow(int y, int x, int step, int count, QRgb* out);
+    // Samples of every kSampleStep-th pixel and row.
+    static constexpr int kSampleStep = 8;
+
+    // Of the blocks of `block` x `block` pixels that tile `area` from its top-left corner: calls
+    // found(i, j, colour) once for each block (the i-th across, the j-th down) that holds a pixel
+    // drawn on that now differs from the picture copied, with the copy's colour (as RGB32) of the
+    // first such pixel, row after row. Costs what the runs drawn on within `area` hold, and within
+    // a block only up to its first change; not what the area holds. With a block of 1, every
+    // pixel drawn on that differs is found.
+    void firstChangedInBlocks(const QRect& area, int block,
+                              const std::function<void(int i, int j, QRgb colour)>& found) const;
 
     // When the copy is lazy and `target` holds its original's very data (same cache key), writes
     // only the taken pixels into `target`, which then equals the copy, makes the copy a new lazy
@@ -103,6 +115,12 @@ private:
     qsizetype rowBytes_ = 0;  // bytes of a row that hold pixels
     int chunksPerRow_ = 0;
     std::vector<std::uint64_t> taken_;  // one bit per chunk of each row, row after row
+    // Every 8th pixel of every 8th row of base_, and which bands of kSampleBand sample rows are
+    // made; nothing until first asked for.
+    QImage samples_;
+    std::vector<bool> sampled_;
+    static constexpr int kSampleBand = 16;
+    void makeSampleBand(int band);
     // Runs drawn on; empty for pictures whose pixels are not whole bytes. Finer than chunks, so
     // that finding the marks of a long line compares little more than the line.
     std::vector<std::uint64_t> drawn_;

@@ -133,31 +133,26 @@ void ImageControl::paintZoomed(QPainter& painter, const QRect& exposed) {
     for (int i = 0; i < width; ++i)
         columns_[static_cast<std::size_t>(i)] = zoom_.pictureAt(exposed.left() + i);
     // Each screen pixel from the one picture pixel it shows; zoomed in, rows of the same picture
-    // row are copies of the first.
+    // row are copies of the first. Zoomed out far, the pixels come from the picture as it was
+    // shown and the marks are put on them after.
     int previous = -1;
     for (int j = 0; j < height; ++j) {
         const int y = zoom_.pictureAt(exposed.top() + j);
         auto* out = reinterpret_cast<QRgb*>(screen_.scanLine(j));
         if (y == previous)
             std::memcpy(out, screen_.constScanLine(j - 1), static_cast<std::size_t>(width) * 4);
+        else if (zoom_.pictureLength(1) >= LazyPictureCopy::kSampleStep)
+            picture_.sampleCopiedRow(y, columns_[0], zoom_.pictureLength(1), width, out);
         else
             picture_.sampleRow(y, columns_.data(), width, out);
         previous = y;
     }
     if (zoom_.step() < 0) {
         // A mark is seen wherever it lies within a screen pixel's block.
-        marked_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-        const QPoint origin = pictureAt(exposed.topLeft());
-        const QRect blocks(origin, QSize(zoom_.pictureLength(width), zoom_.pictureLength(height)));
-        picture_.forEachChanged(blocks, [&](int x, int y, QRgb colour) {
-            const int i = zoom_.screenAt(x) - exposed.left();
-            const int j = zoom_.screenAt(y) - exposed.top();
-            char& seen = marked_[static_cast<std::size_t>(j) * static_cast<std::size_t>(width) +
-                                 static_cast<std::size_t>(i)];
-            if (seen)
-                return;
-            seen = 1;
-            reinterpret_cast<QRgb*>(screen_.scanLine(j))[i] = colour;
+        const QRect blocks(pictureAt(exposed.topLeft()),
+                           QSize(zoom_.pictureLength(width), zoom_.pictureLength(height)));
+        picture_.firstChangedInBlocks(blocks, zoom_.pictureLength(1), [&](int i, int j, QRgb c) {
+            reinterpret_cast<QRgb*>(screen_.scanLine(j))[i] = c;
         });
     }
     painter.drawImage(exposed.topLeft(), screen_, QRect(0, 0, width, height));

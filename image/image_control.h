@@ -88,11 +88,10 @@ private:
     bool autoSize_ = true;
     QSize area_{129, 129};
     Zoom zoom_;
-    // Reused by every zoomed repaint: what it shows, the picture's column for each screen column,
-    // and which screen pixels show a mark already.
+    // Reused by every zoomed repaint: what it shows, and the picture's column for each screen
+    // column.
     QImage screen_;
     std::vector<int> columns_;
-    std::vector<char> marked_;
     // Repaints only what it drew on.
     PictureSurface surface_{picture_, [this](const QRect& rect) { update(screenRect(rect)); }};
 };

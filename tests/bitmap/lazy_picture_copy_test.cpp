@@ -188,6 +188,30 @@ TEST_P(LazyCopy, SamplesWhatItShowsAndTakesNothing) {
     EXPECT_EQ(sampledDifference(copy, expected), "");
 }
 
+// Zoomed out by 8 or more, the picture as it was copied, every step-th pixel of every step-th row,
+// its last ones included; marks are not among them.
+TEST_P(LazyCopy, SamplesThePictureCopiedFarZoomedOut) {
+    const QImage source = original();
+    LazyPictureCopy copy(source);
+    mark(copy);
+    for (const int step : {8, 16, 32}) {
+        const int count = (source.width() + step - 1) / step;
+        std::vector<QRgb> row(static_cast<std::size_t>(count));
+        for (int y = 0; y < source.height(); y += step) {
+            copy.sampleCopiedRow(y, 0, step, count, row.data());
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(row[static_cast<std::size_t>(i)], source.pixel(i * step, y) | 0xff000000u)
+                    << step << ": " << i * step << "," << y;
+            }
+        }
+        // From a column on.
+        copy.sampleCopiedRow(32, 64, step, 3, row.data());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(row[static_cast<std::size_t>(i)],
+                      source.pixel(64 + i * step, 32) | 0xff000000u);
+    }
+}
+
 // The pixels where `a` and `b` differ, with b's colour, row after row.
 std::vector<std::tuple<int, int, QRgb>> differences(const QImage& a, const QImage& b,
                                                     const QRect& area) {
@@ -204,7 +228,9 @@ std::vector<std::tuple<int, int, QRgb>> differences(const QImage& a, const QImag
 std::vector<std::tuple<int, int, QRgb>> changedPixels(const LazyPictureCopy& copy,
                                                       const QRect& area) {
     std::vector<std::tuple<int, int, QRgb>> found;
-    copy.forEachChanged(area, [&](int x, int y, QRgb c) { found.emplace_back(x, y, c); });
+    copy.firstChangedInBlocks(area, 1, [&](int i, int j, QRgb c) {
+        found.emplace_back(area.left() + i, area.top() + j, c);
+    });
     return found;
 }
 
@@ -277,9 +303,44 @@ TEST(LazyCopyAcrossChunks, APixelOnTwoChunksChangedInTheSecondIsAMark) {
         copy.takePixel(x, 1);
         copy.drawable().setPixel(x, 1, qRgb(10, 99, 98));
         std::vector<std::tuple<int, int, QRgb>> found;
-        copy.forEachChanged(source.rect(),
-                            [&](int px, int py, QRgb c) { found.emplace_back(px, py, c); });
+        copy.firstChangedInBlocks(source.rect(), 1,
+                                  [&](int px, int py, QRgb c) { found.emplace_back(px, py, c); });
         EXPECT_EQ(found, (std::vector<std::tuple<int, int, QRgb>>{{x, 1, qRgb(10, 99, 98)}})) << x;
+    }
+}
+
+// Blocks of 8 x 8: each found once, with its first change row after row; a pixel drawn in its
+// own colour is no change.
+TEST(LazyCopyBlocks, GiveTheFirstChangeOfEachBlockRowAfterRow) {
+    QImage source(100, 40, QImage::Format_RGB888);
+    source.fill(Qt::white);
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
+    for (const bool complete : {false, true}) {
+        SCOPED_TRACE(complete ? "complete" : "lazy");
+        LazyPictureCopy copy(source);
+        const auto draw = [&](int x, int y, QRgb c) {
+            copy.takePixel(x, y);
+            copy.drawable().setPixel(x, y, c);
+        };
+        draw(2, 5, green);  // block (0, 0), but below (5, 3)
+        draw(5, 3, red);
+        draw(7, 7, blue);
+        draw(1, 1, qRgb(255, 255, 255));  // the colour it had
+        draw(9, 0, blue);                 // block (1, 0)
+        draw(20, 17, green);              // block (2, 2)
+        if (complete)
+            copy.complete();
+        std::vector<std::tuple<int, int, QRgb>> found;
+        const auto collect = [&](int i, int j, QRgb c) { found.emplace_back(i, j, c); };
+        copy.firstChangedInBlocks(source.rect(), 8, collect);
+        EXPECT_EQ(found, (std::vector<std::tuple<int, int, QRgb>>{{1, 0, blue | 0xff000000u},
+                                                                  {0, 0, red | 0xff000000u},
+                                                                  {2, 2, green | 0xff000000u}}));
+        // Blocks counted from the area's corner, and only what lies in the area.
+        found.clear();
+        copy.firstChangedInBlocks(QRect(8, 0, 16, 24), 8, collect);
+        EXPECT_EQ(found, (std::vector<std::tuple<int, int, QRgb>>{{0, 0, blue | 0xff000000u},
+                                                                  {1, 2, green | 0xff000000u}}));
     }
 }
 
