@@ -187,17 +187,20 @@ def main():
             out.append(f"| {title} | " + " | ".join(name for _, name in levels) + " |")
             out.append("|---|" + "---:|" * len(levels))
             for key, label in views:
-                cells = [fmt_ms(zoom[f"{key}_{kind}_{level}_ms"]) for level, _ in levels]
+                cells = [fmt_ms(zoom[f"{key}_{kind}_{level}_ms"])
+                         if zoom[f"{key}_{kind}_{level}_ms"] >= 0 else "fits" for level, _ in levels]
                 out.append(f"| {label} | " + " | ".join(cells) + " |")
             out.append("")
         out.append("| The image window zoomed | Zoom step in, slowest level | Zoom step out, "
-                   "slowest level | First step to 1/8 | A click at 100 % | A click at 400 % |")
-        out.append("|---|---:|---:|---:|---:|---:|")
+                   "slowest level | First step to 1/8, straight on from 1/4 | The same after a "
+                   "pause at 1/4 | A click at 100 % | A click at 400 % |")
+        out.append("|---|---:|---:|---:|---:|---:|---:|")
         for key, label in views:
             out.append(
                 f"| {label} | {fmt_ms(zoom[f'{key}_zoom_in_worst_ms'])} "
                 f"| {fmt_ms(zoom[f'{key}_zoom_out_worst_ms'])} "
                 f"| {fmt_ms(zoom[f'{key}_first_eighth_ms'])} "
+                f"| {fmt_ms(zoom[f'{key}_paused_eighth_ms'])} "
                 f"| {fmt_ms(zoom[f'{key}_click_100_ms'])} "
                 f"| {fmt_ms(zoom[f'{key}_click_400_ms'])} |")
         out.append("")

@@ -90,7 +90,8 @@ struct Times {
     std::vector<double> zoomIn[Zoom::kMaxStep - Zoom::kMinStep + 1];   // from each level
     std::vector<double> zoomOut[Zoom::kMaxStep - Zoom::kMinStep + 1];  // to each level
     ClickTimes click100, click400;
-    std::vector<double> firstEighth;  // the first time 1/8 is shown after the picture
+    std::vector<double> firstEighth;   // the first time 1/8 is shown, straight on from 1/4
+    std::vector<double> pausedEighth;  // the same after a pause at 1/4
 };
 
 std::vector<double>& at(std::vector<double> (&byLevel)[Zoom::kMaxStep - Zoom::kMinStep + 1],
@@ -119,9 +120,22 @@ void timeClicks(ProgramSession& session, ClickTimes& times) {
 
 void measureView(ProgramSession& session, const View& view, Times& times) {
     showMarked(view);
-    // The first step to 1/8 makes the samples of every 8th pixel that far zoomed-out views read.
-    zoomToMiddle(Zoom::fromStep(-2));
+    // The samples of every 8th pixel that far zoomed-out views read are made while the event loop
+    // is idle once the view is zoomed out. Stepping on from 1/4 to 1/8 at once, with no pause
+    // between, the step makes those it shows itself.
+    zoomToMiddle(Zoom());
+    Form2->ScrollBox->zoomTo(Zoom::fromStep(-2), middleOfWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     times.firstEighth.push_back(timed([] {
+        Form2->ScrollBox->zoomTo(Zoom::fromStep(-3), middleOfWindow());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }));
+    ProgramSession::settle();
+    // After a pause at 1/4, in which the event loop was idle.
+    zoomToMiddle(Zoom());
+    showMarked(view);
+    zoomToMiddle(Zoom::fromStep(-2));
+    times.pausedEighth.push_back(timed([] {
         Form2->ScrollBox->zoomTo(Zoom::fromStep(-3), middleOfWindow());
         ProgramSession::settle();
     }));
@@ -129,11 +143,16 @@ void measureView(ProgramSession& session, const View& view, Times& times) {
         zoomToMiddle(Zoom::fromStep(step));
         for (int round = 0; round < kRounds; ++round)
             at(times.repaint, step).push_back(timed(repaintWindow));
+        // Across, or where the picture fits across, down; nothing where it fits both ways.
         QScrollBar* bar = Form2->ScrollBox->horizontalScrollBar();
-        const int tenth = Form2->ScrollBox->viewport()->width() / 10;
-        for (int round = 0; round < kRounds; ++round) {
+        int tenth = Form2->ScrollBox->viewport()->width() / 10;
+        if (bar->maximum() < tenth) {
+            bar = Form2->ScrollBox->verticalScrollBar();
+            tenth = Form2->ScrollBox->viewport()->height() / 10;
+        }
+        for (int round = 0; round < kRounds && bar->maximum() >= tenth; ++round) {
             // Back and forth, so as to stay where there is room to go.
-            const int by = round % 2 == 0 ? tenth : -tenth;
+            const int by = bar->value() + tenth <= bar->maximum() ? tenth : -tenth;
             at(times.pan, step).push_back(timed([&] {
                 bar->setValue(bar->value() + by);
                 ProgramSession::settle();
@@ -181,7 +200,8 @@ void zoomedWindow(benchmark::State& state) {
             for (int step = Zoom::kMinStep; step <= Zoom::kMaxStep; ++step) {
                 const std::size_t i = static_cast<std::size_t>(step - Zoom::kMinStep);
                 const double repaint = median(t.repaint[i]) * 1e3;
-                const double pan = median(t.pan[i]) * 1e3;
+                // -1: the picture fits the window, there is nothing to pan.
+                const double pan = t.pan[i].empty() ? -1 : median(t.pan[i]) * 1e3;
                 state.counters[prefix + "_repaint_" + levelName(step) + "_ms"] = repaint;
                 state.counters[prefix + "_pan_" + levelName(step) + "_ms"] = pan;
                 worstRepaint = std::max(worstRepaint, repaint);
@@ -200,6 +220,7 @@ void zoomedWindow(benchmark::State& state) {
             state.counters[prefix + "_zoom_in_worst_ms"] = worstIn;
             state.counters[prefix + "_zoom_out_worst_ms"] = worstOut;
             state.counters[prefix + "_first_eighth_ms"] = median(t.firstEighth) * 1e3;
+            state.counters[prefix + "_paused_eighth_ms"] = median(t.pausedEighth) * 1e3;
             state.counters[prefix + "_click_100_ms"] = perClick(t.click100) * 1e3;
             state.counters[prefix + "_click_400_ms"] = perClick(t.click400) * 1e3;
             state.counters[prefix + "_click_100_start_ms"] = median(t.click100.starts) * 1e3;

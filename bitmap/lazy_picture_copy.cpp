@@ -201,47 +201,74 @@ void LazyPictureCopy::sampleRow(int y, const int* columns, int count, QRgb* out)
     }
 }
 
-void LazyPictureCopy::makeSampleBand(int band) {
-    const int first = band * kSampleBand;
-    const int last = std::min(first + kSampleBand, samples_.height()) - 1;
+void LazyPictureCopy::makeSampleTile(int tileRow, int tile) {
+    const int top = tileRow * kSampleTileHeight;
+    const int bottom = std::min(top + kSampleTileHeight, samples_.height()) - 1;
+    const int left = tile * kSampleTileWidth;
+    const int right = std::min(left + kSampleTileWidth, samples_.width()) - 1;
     const QImage::Format format = base_.format();
-    for (int j = first; j <= last; ++j) {
+    const qsizetype stride = qsizetype(kSampleStep) * (base_.depth() / 8);
+    for (int j = top; j <= bottom; ++j) {
         const int y = j * kSampleStep;
         auto* out = reinterpret_cast<QRgb*>(samples_.scanLine(j));
         if (!readsDirectly(format)) {
-            for (int i = 0; i < samples_.width(); ++i)
+            for (int i = left; i <= right; ++i)
                 out[i] = base_.pixel(i * kSampleStep, y) | 0xff000000u;
             continue;
         }
         const uchar* row = base_.constScanLine(y);
-        const qsizetype stride = qsizetype(kSampleStep) * (base_.depth() / 8);
-        for (int i = 0; i < samples_.width(); ++i)
+        for (int i = left; i <= right; ++i)
             out[i] = readPixel(format, row + i * stride);
     }
-    sampled_[static_cast<std::size_t>(band)] = true;
+    sampled_[static_cast<std::size_t>(tileRow * sampleTilesAcross_ + tile)] = true;
 }
 
-void LazyPictureCopy::sampleCopiedRow(int y, int x, int step, int count, QRgb* out) {
-    if (samples_.isNull()) {
+bool LazyPictureCopy::haveSamples() {
+    if (samples_.isNull() && !base_.isNull()) {
         const QSize size = base_.size();
         samples_ = QImage((size.width() + kSampleStep - 1) / kSampleStep,
                           (size.height() + kSampleStep - 1) / kSampleStep, QImage::Format_RGB32);
-        sampled_.assign(
-            static_cast<std::size_t>((samples_.height() + kSampleBand - 1) / kSampleBand), false);
+        sampleTilesAcross_ = (samples_.width() + kSampleTileWidth - 1) / kSampleTileWidth;
+        const int tilesDown = (samples_.height() + kSampleTileHeight - 1) / kSampleTileHeight;
+        sampled_.assign(static_cast<std::size_t>(sampleTilesAcross_ * tilesDown), false);
+        nextSampleTile_ = 0;
     }
-    if (samples_.isNull()) {
+    return !samples_.isNull();
+}
+
+bool LazyPictureCopy::makeSamples(int tiles) {
+    if (!haveSamples())
+        return false;
+    for (; nextSampleTile_ < sampled_.size() && tiles > 0; ++nextSampleTile_) {
+        if (sampled_[nextSampleTile_])
+            continue;
+        const int tile = static_cast<int>(nextSampleTile_);
+        makeSampleTile(tile / sampleTilesAcross_, tile % sampleTilesAcross_);
+        --tiles;
+    }
+    return nextSampleTile_ < sampled_.size();
+}
+
+void LazyPictureCopy::sampleCopiedRow(int y, int x, int step, int count, QRgb* out) {
+    if (count <= 0)
+        return;
+    if (!haveSamples()) {
         // No room for them: from the picture itself.
         for (int i = 0; i < count; ++i)
             out[i] = base_.pixel(x + i * step, y) | 0xff000000u;
         return;
     }
     const int j = y / kSampleStep;
-    const int band = j / kSampleBand;
-    if (!sampled_[static_cast<std::size_t>(band)])
-        makeSampleBand(band);
-    const auto* row = reinterpret_cast<const QRgb*>(samples_.constScanLine(j));
+    const int first = x / kSampleStep;
     const int every = step / kSampleStep;
-    for (int i = 0, at = x / kSampleStep; i < count; ++i, at += every)
+    const int last = first + (count - 1) * every;
+    const int tileRow = j / kSampleTileHeight;
+    for (int tile = first / kSampleTileWidth; tile <= last / kSampleTileWidth; ++tile) {
+        if (!sampled_[static_cast<std::size_t>(tileRow * sampleTilesAcross_ + tile)])
+            makeSampleTile(tileRow, tile);
+    }
+    const auto* row = reinterpret_cast<const QRgb*>(samples_.constScanLine(j));
+    for (int i = 0, at = first; i < count; ++i, at += every)
         out[i] = row[at];
 }
 

@@ -55,6 +55,9 @@ public:
     // a time when first asked for: the picture's own rows lie too far apart to read quickly. The
     // pixels drawn on are not among them (see firstChangedInBlocks).
     void sampleCopiedRow(int y, int x, int step, int count, QRgb* out);
+    // Makes up to `tiles` of those samples not made yet; false when all are made. A view that is
+    // zoomed out calls it while idle, so that its next steps out find them.
+    bool makeSamples(int tiles);
     // Samples of every kSampleStep-th pixel and row.
     static constexpr int kSampleStep = 8;
 
@@ -115,12 +118,17 @@ private:
     qsizetype rowBytes_ = 0;  // bytes of a row that hold pixels
     int chunksPerRow_ = 0;
     std::vector<std::uint64_t> taken_;  // one bit per chunk of each row, row after row
-    // Every 8th pixel of every 8th row of base_, and which bands of kSampleBand sample rows are
-    // made; nothing until first asked for.
+    // Every 8th pixel of every 8th row of base_, and which tiles of kSampleTileWidth x
+    // kSampleTileHeight samples are made, row of tiles after row; nothing until first asked for.
     QImage samples_;
     std::vector<bool> sampled_;
-    static constexpr int kSampleBand = 16;
-    void makeSampleBand(int band);
+    int sampleTilesAcross_ = 0;
+    static constexpr int kSampleTileWidth = 128;
+    static constexpr int kSampleTileHeight = 16;
+    std::size_t nextSampleTile_ = 0;  // none before it is missing
+    // samples_ allocated; false when there is no room for it.
+    bool haveSamples();
+    void makeSampleTile(int tileRow, int tile);
     // Runs drawn on; empty for pictures whose pixels are not whole bytes. Finer than chunks, so
     // that finding the marks of a long line compares little more than the line.
     std::vector<std::uint64_t> drawn_;

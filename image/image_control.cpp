@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 
@@ -71,7 +72,19 @@ void ImageControl::setZoom(Zoom zoom) {
     zoom_ = zoom;
     resizeToArea();
     update();
+    if (zoom_.step() < 0 && !makingSamples_) {
+        makingSamples_ = true;
+        QTimer::singleShot(0, this, &ImageControl::makeSamplesWhileIdle);
+    }
     Q_EMIT zoomChanged();
+}
+
+void ImageControl::makeSamplesWhileIdle() {
+    // About a millisecond of work at a time, then the event loop again.
+    constexpr int kTilesAtATime = 64;
+    makingSamples_ = zoom_.step() < 0 && picture_.makeSamples(kTilesAtATime);
+    if (makingSamples_)
+        QTimer::singleShot(0, this, &ImageControl::makeSamplesWhileIdle);
 }
 
 QPoint ImageControl::pictureAt(QPoint screen) const {
@@ -121,41 +134,44 @@ void ImageControl::paintEvent(QPaintEvent* event) {
 }
 
 void ImageControl::paintZoomed(QPainter& painter, const QRect& exposed) {
+    // A band of screen rows at a time, through one small image.
+    constexpr int kBandRows = 64;
     const int width = exposed.width();
-    const int height = exposed.height();
-    if (screen_.width() < width || screen_.height() < height) {
-        screen_ = QImage(std::max(width, screen_.width()), std::max(height, screen_.height()),
-                         QImage::Format_RGB32);
+    if (screen_.width() < width) {
+        screen_ = QImage(width, kBandRows, QImage::Format_RGB32);
         if (screen_.isNull())
             return;
     }
     columns_.resize(static_cast<std::size_t>(width));
     for (int i = 0; i < width; ++i)
         columns_[static_cast<std::size_t>(i)] = zoom_.pictureAt(exposed.left() + i);
-    // Each screen pixel from the one picture pixel it shows; zoomed in, rows of the same picture
-    // row are copies of the first. Zoomed out far, the pixels come from the picture as it was
-    // shown and the marks are put on them after.
-    int previous = -1;
-    for (int j = 0; j < height; ++j) {
-        const int y = zoom_.pictureAt(exposed.top() + j);
-        auto* out = reinterpret_cast<QRgb*>(screen_.scanLine(j));
-        if (y == previous)
-            std::memcpy(out, screen_.constScanLine(j - 1), static_cast<std::size_t>(width) * 4);
-        else if (zoom_.pictureLength(1) >= LazyPictureCopy::kSampleStep)
-            picture_.sampleCopiedRow(y, columns_[0], zoom_.pictureLength(1), width, out);
-        else
-            picture_.sampleRow(y, columns_.data(), width, out);
-        previous = y;
+    for (int top = exposed.top(); top <= exposed.bottom(); top += kBandRows) {
+        const int height = std::min(kBandRows, exposed.bottom() + 1 - top);
+        // Each screen pixel from the one picture pixel it shows; zoomed in, rows of the same
+        // picture row are copies of the first. Zoomed out far, the pixels come from the picture
+        // as it was shown and the marks are put on them after.
+        int previous = -1;
+        for (int j = 0; j < height; ++j) {
+            const int y = zoom_.pictureAt(top + j);
+            auto* out = reinterpret_cast<QRgb*>(screen_.scanLine(j));
+            if (y == previous)
+                std::memcpy(out, screen_.constScanLine(j - 1), static_cast<std::size_t>(width) * 4);
+            else if (zoom_.pictureLength(1) >= LazyPictureCopy::kSampleStep)
+                picture_.sampleCopiedRow(y, columns_[0], zoom_.pictureLength(1), width, out);
+            else
+                picture_.sampleRow(y, columns_.data(), width, out);
+            previous = y;
+        }
+        if (zoom_.step() < 0) {
+            // A mark is seen wherever it lies within a screen pixel's block.
+            const QRect blocks(pictureAt(QPoint(exposed.left(), top)),
+                               QSize(zoom_.pictureLength(width), zoom_.pictureLength(height)));
+            picture_.firstChangedInBlocks(
+                blocks, zoom_.pictureLength(1),
+                [&](int i, int j, QRgb c) { reinterpret_cast<QRgb*>(screen_.scanLine(j))[i] = c; });
+        }
+        painter.drawImage(QPoint(exposed.left(), top), screen_, QRect(0, 0, width, height));
     }
-    if (zoom_.step() < 0) {
-        // A mark is seen wherever it lies within a screen pixel's block.
-        const QRect blocks(pictureAt(exposed.topLeft()),
-                           QSize(zoom_.pictureLength(width), zoom_.pictureLength(height)));
-        picture_.firstChangedInBlocks(blocks, zoom_.pictureLength(1), [&](int i, int j, QRgb c) {
-            reinterpret_cast<QRgb*>(screen_.scanLine(j))[i] = c;
-        });
-    }
-    painter.drawImage(exposed.topLeft(), screen_, QRect(0, 0, width, height));
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event) {

@@ -79,6 +79,10 @@ protected:
 
 private:
     void resizeToArea();
+    // While zoomed out, makes the samples far zoomed-out views read, a slice at a time whenever
+    // the event loop is idle.
+    void makeSamplesWhileIdle();
+    bool makingSamples_ = false;
     // Paints `exposed` (within the picture) at a zoom other than 100 %.
     void paintZoomed(QPainter& painter, const QRect& exposed);
 
@@ -88,8 +92,8 @@ private:
     bool autoSize_ = true;
     QSize area_{129, 129};
     Zoom zoom_;
-    // Reused by every zoomed repaint: what it shows, and the picture's column for each screen
-    // column.
+    // Reused by every zoomed repaint: what it shows of a band of rows, and the picture's column
+    // for each screen column.
     QImage screen_;
     std::vector<int> columns_;
     // Repaints only what it drew on.

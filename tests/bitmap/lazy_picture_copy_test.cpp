@@ -212,6 +212,37 @@ TEST_P(LazyCopy, SamplesThePictureCopiedFarZoomedOut) {
     }
 }
 
+// Samples are made a tile of 128 x 16 at a time: asked for in any order, from several rows of
+// tiles and across their edges, they are the picture's.
+TEST(LazyCopySamples, AreThePicturesAcrossTheTiles) {
+    const QImage source = noisePicture(2100, 400, QImage::Format_RGB888);  // 263 x 50 samples
+    LazyPictureCopy copy(source);
+    std::vector<QRgb> row(263);
+    for (const int y : {392, 128, 120, 0, 256}) {
+        copy.sampleCopiedRow(y, 1016, 8, 3, row.data());  // samples 127 to 129
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(row[std::size_t(i)], source.pixel(1016 + 8 * i, y) | 0xff000000u) << y;
+        copy.sampleCopiedRow(y, 0, 8, 263, row.data());
+        for (int i = 0; i < 263; ++i)
+            ASSERT_EQ(row[std::size_t(i)], source.pixel(8 * i, y) | 0xff000000u) << y << ": " << i;
+    }
+}
+
+// Made ahead a few tiles at a time, until all are made: 263 x 50 samples are 3 x 4 tiles.
+TEST(LazyCopySamples, AreMadeAheadAFewTilesAtATime) {
+    const QImage source = noisePicture(2100, 400, QImage::Format_RGB32);
+    LazyPictureCopy copy(source);
+    int calls = 1;
+    while (copy.makeSamples(5))
+        ++calls;
+    EXPECT_EQ(calls, 3);  // 5, 5 and the last 2
+    EXPECT_FALSE(copy.makeSamples(5));
+    std::vector<QRgb> row(263);
+    copy.sampleCopiedRow(392, 0, 8, 263, row.data());
+    for (int i = 0; i < 263; ++i)
+        ASSERT_EQ(row[std::size_t(i)], source.pixel(8 * i, 392)) << i;
+}
+
 // The pixels where `a` and `b` differ, with b's colour, row after row.
 std::vector<std::tuple<int, int, QRgb>> differences(const QImage& a, const QImage& b,
                                                     const QRect& area) {

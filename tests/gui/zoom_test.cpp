@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -407,6 +409,22 @@ TEST_F(Zoomed, TheMenuShowsTheZoom) {
         Form1->Image1->hide();
         settle();
     }
+}
+
+TEST_F(Zoomed, NoTwoCommandsShareAShortcut) {
+    std::map<QString, QString> taken;
+    for (QAction* menu : Form1->menuBar()->actions()) {
+        for (QAction* command : menu->menu()->actions()) {
+            for (const QKeySequence& keys : command->shortcuts()) {
+                const QString name = keys.toString();
+                EXPECT_TRUE(taken.emplace(name, command->text()).second)
+                    << name.toStdString() << ": " << taken[name].toStdString() << " and "
+                    << command->text().toStdString();
+            }
+        }
+    }
+    for (const char* keys : {"Ctrl++", "Ctrl+=", "Ctrl+-", "Ctrl+0", "Ctrl+9"})
+        EXPECT_EQ(taken.count(QString::fromLatin1(keys)), 1u) << keys;
 }
 
 // --- Fit and 100 % -----------------------------------------------------------------------
