@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -303,10 +304,15 @@ TEST_F(Zoomed, APressRepaintsOnlyTheScreenPixelsOfWhatItDrew) {
     settle();
     ASSERT_EQ(readOut(), QPoint(300, 300));
     ASSERT_FALSE(probe.rects.empty());
+    QRegion painted;
     for (const QRect& r : probe.rects) {
         EXPECT_TRUE(QRect(4 * 290, 4 * 290, 4 * 21, 4 * 21).contains(r))
             << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        painted += r;
     }
+    // Every screen pixel of the arms, each pixel 4 x 4 of them.
+    for (const QRect arm : {QRect(4 * 291, 4 * 300, 4 * 19, 4), QRect(4 * 300, 4 * 291, 4, 4 * 19)})
+        EXPECT_EQ(painted.intersected(arm), QRegion(arm));
     // And shows it.
     EXPECT_TRUE(dark(rendered(QRect(4 * 295, 4 * 300, 4, 4)), QPoint(1, 1)));
 }
