@@ -326,10 +326,12 @@ TEST(LazyCopyAcrossChunks, APixelOnTwoChunksIsTakenWhole) {
 
 // A mark that changes only the bytes of such a pixel in the next chunk is found all the same;
 // and so for pixel 21, whose bytes 63 to 65 lie across two of the 64-byte runs marked drawn on.
+// A pixel next to a mark that reaches into pixels not taken is no mark.
 TEST(LazyCopyAcrossChunks, APixelOnTwoChunksChangedInTheSecondIsAMark) {
     QImage source(3001, 2, QImage::Format_RGB888);
     source.fill(qRgb(10, 20, 30));
-    for (const int x : {21, 1365}) {
+    // And 2729 ends chunk 1 exactly: 2730 after it reaches into chunk 2, which nothing took.
+    for (const int x : {21, 1365, 2729}) {
         LazyPictureCopy copy(source);
         copy.takePixel(x, 1);
         copy.drawable().setPixel(x, 1, qRgb(10, 99, 98));
