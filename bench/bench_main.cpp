@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     registerUndoBenchmarks();
     registerStatisticsBenchmarks();
     registerAutoLengthBenchmarks();
+    registerZoomBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     stopProgram();
     benchmark::Shutdown();

@@ -71,3 +71,4 @@ void registerFileBenchmarks();
 void registerUndoBenchmarks();
 void registerStatisticsBenchmarks();
 void registerAutoLengthBenchmarks();
+void registerZoomBenchmarks();

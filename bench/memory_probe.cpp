@@ -47,14 +47,34 @@ int runMemoryProbe(int argc, char** argv) {
         Form1->Scale();
         ProgramSession::settle();
         const long long back = statusBytes("VmHWM");
+
+        // Every zoom painted, in the reduced and in the full-size view, and a click at 400 %.
+        const auto everyZoom = [] {
+            for (int step = Zoom::kMinStep; step <= Zoom::kMaxStep; ++step) {
+                Form2->Image1->setZoom(Zoom::fromStep(step));
+                Form2->repaint();
+            }
+        };
+        everyZoom();
+        Form1->Scale();
+        ProgramSession::settle();
+        everyZoom();
+        Form2->Image1->setZoom(Zoom::fromStep(2));
+        session.click(400, 400);
+        ProgramSession::settle();
+        Form1->Scale();
+        ProgramSession::settle();
+        const long long zoomed = statusBytes("VmHWM");
         session.expectNoMessages("the memory probe");
 
         std::printf(
             "{\"input\": \"%s\", \"file_bytes\": %lld, \"pixels\": %lld, \"budget_bytes\": %lld, "
             "\"hwm_started\": %lld, \"hwm_loaded\": %lld, \"rss_loaded\": %lld, "
-            "\"hwm_full_size_clicked\": %lld, \"hwm_back_to_reduced\": %lld}\n",
-            input.name, fileBytes, pixels, budget, started, loaded, residentLoaded, marked, back);
-        return loaded <= budget ? 0 : 1;
+            "\"hwm_full_size_clicked\": %lld, \"hwm_back_to_reduced\": %lld, "
+            "\"hwm_zoomed\": %lld}\n",
+            input.name, fileBytes, pixels, budget, started, loaded, residentLoaded, marked, back,
+            zoomed);
+        return loaded <= budget && zoomed <= budget ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "memory probe: %s\n", e.what());
         return 2;

@@ -2,14 +2,14 @@
 """Peak resident memory of the real program, as a user's machine sees it: the binary started in a
 folder with a scanner.txt on an X server of its own (Xvfb, driven as tests/e2e does), "Load
 Picture" by its shortcut and the Qt file dialog, then VmHWM from /proc/<pid>/status once the
-program is idle again.
+program is idle again; then once more after zooming through the levels in both views.
 
     real_peak.py [--runs N] [--timeline] <lengthmeasure binary> <name>=<picture> ...
 
 Prints one JSON object a line per picture: its name, file size and pixels, and from each of N
 fresh programs (default 3) the peak (VmHWM) and resident size (VmRSS) after start-up, with the
-dialog open and after the load, and the highest VmRSS seen by sampling every 2 ms during the
-load; `hwm_loaded` is the highest of the runs. --timeline adds the samples of the first run.
+dialog open, after the load and after zooming, and the highest VmRSS seen by sampling every 2 ms
+during the load; `hwm_loaded` and `hwm_zoomed` are the highest of the runs. --timeline adds the samples of the first run.
 """
 
 import json
@@ -123,11 +123,20 @@ def measure_once(binary, picture):
         program.check_running()
         if program.message_boxes():
             raise AssertionError("the program reported a failure loading " + picture)
+        # Every zoom painted: down to 1/32 in the reduced view, Full Size, down to 1/32 and up to
+        # 400 % in the full-size view; the mouse off the windows.
+        program.move_pointer(1650, 980)
+        program.key(" ".join(["ctrl+minus"] * 5 + ["ctrl+f"] + ["ctrl+minus"] * 5
+                             + ["ctrl+0", "ctrl+plus", "ctrl+plus"]))
+        wait_idle(pid)
+        zoomed = status(pid)
+        program.check_running()
         return {
             "hwm_started": started["VmHWM"], "rss_started": started["VmRSS"],
             "hwm_dialog": dialog_open["VmHWM"], "rss_dialog": dialog_open["VmRSS"],
             "hwm_loaded": loaded["VmHWM"], "rss_loaded": loaded["VmRSS"],
             "rss_highest_sampled": sampler.highest,
+            "hwm_zoomed": zoomed["VmHWM"], "rss_zoomed": zoomed["VmRSS"],
         }, sampler.samples
     finally:
         program.stop()
@@ -160,7 +169,8 @@ def main():
             samples = samples or run_samples
         line = {"input": name, "file_bytes": os.path.getsize(picture),
                 "pixels": width * height, "runs": results,
-                "hwm_loaded": max(r["hwm_loaded"] for r in results)}
+                "hwm_loaded": max(r["hwm_loaded"] for r in results),
+                "hwm_zoomed": max(r["hwm_zoomed"] for r in results)}
         if timeline:
             line["timeline"] = samples
         print(json.dumps(line), flush=True)

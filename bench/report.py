@@ -220,6 +220,36 @@ def main():
             rows.append(("The statistics alone: sorted afresh", ms(afresh)))
         for label, value in rows:
             out.append(f"| {label} | {fmt_ms(value)} |")
+
+    zoom = runs.get(("Zoom/Window", "Alternating"))
+    if zoom:
+        views = [("huge_full", "Full-size view of the 139 Mpx picture"),
+                 ("huge_reduced", "Reduced view of the 139 Mpx picture"),
+                 ("small_full", "Full-size view of 1024x768")]
+        levels = [("m5", "1/32"), ("m4", "1/16"), ("m3", "1/8"), ("m2", "1/4"), ("m1", "1/2"),
+                  ("0", "100 %"), ("1", "200 %"), ("2", "400 %"), ("3", "800 %"),
+                  ("4", "1600 %"), ("5", "3200 %")]
+        for kind, title in [("repaint", "A full repaint of the image window"),
+                            ("pan", "A pan step by 1/10 of the window, with its repaint")]:
+            out.append(f"| {title} | " + " | ".join(name for _, name in levels) + " |")
+            out.append("|---|" + "---:|" * len(levels))
+            for key, label in views:
+                cells = [fmt_ms(zoom[f"{key}_{kind}_{level}_ms"])
+                         if zoom[f"{key}_{kind}_{level}_ms"] >= 0 else "fits" for level, _ in levels]
+                out.append(f"| {label} | " + " | ".join(cells) + " |")
+            out.append("")
+        out.append("| The image window zoomed | Zoom step in, slowest level | Zoom step out, "
+                   "slowest level | First step to 1/8, straight on from 1/4 | The same after a "
+                   "pause at 1/4 | A click at 100 % | A click at 400 % |")
+        out.append("|---|---:|---:|---:|---:|---:|---:|")
+        for key, label in views:
+            out.append(
+                f"| {label} | {fmt_ms(zoom[f'{key}_zoom_in_worst_ms'])} "
+                f"| {fmt_ms(zoom[f'{key}_zoom_out_worst_ms'])} "
+                f"| {fmt_ms(zoom[f'{key}_first_eighth_ms'])} "
+                f"| {fmt_ms(zoom[f'{key}_paused_eighth_ms'])} "
+                f"| {fmt_ms(zoom[f'{key}_click_100_ms'])} "
+                f"| {fmt_ms(zoom[f'{key}_click_400_ms'])} |")
         out.append("")
 
     mib = 1024 * 1024
@@ -233,6 +263,9 @@ def main():
                f"| {memory['hwm_full_size_clicked'] / mib:.0f} |")
     out.append(f"| After \"Full Size\" back to the reduced view | "
                f"{memory['hwm_back_to_reduced'] / mib:.0f} |")
+    if "hwm_zoomed" in memory:
+        out.append(f"| After every zoom painted in both views and a click at 400 % | "
+                   f"{memory['hwm_zoomed'] / mib:.0f} |")
 
     if len(sys.argv) > 3:
         with open(sys.argv[3], encoding="utf-8") as f:
@@ -240,12 +273,14 @@ def main():
         out.append("")
         out.append("| The real program under Xvfb, \"Load Picture\" through the file dialog "
                    "| File | After start-up | Dialog open | Peak after the load (VmHWM) "
-                   "| Resident after the load | Target: 3 bytes per pixel + 60 MiB |")
-        out.append("|---|---:|---:|---:|---:|---:|---:|")
+                   "| Resident after the load | Peak after zooming | "
+                   "Target: 3 bytes per pixel + 60 MiB |")
+        out.append("|---|---:|---:|---:|---:|---:|---:|---:|")
         for r in real:
             runs = r["runs"]
             target = 3 * r["pixels"] + 60 * mib
-            mark = "met" if r["hwm_loaded"] <= target else "over"
+            zoomed = r.get("hwm_zoomed", r["hwm_loaded"])
+            mark = "met" if max(r["hwm_loaded"], zoomed) <= target else "over"
             out.append(
                 f"| {r['input']} ({r['pixels'] / 1e6:.1f} Mpx, highest of {len(runs)} runs) "
                 f"| {r['file_bytes'] / mib:.1f} MiB "
@@ -253,6 +288,7 @@ def main():
                 f"| {max(x['hwm_dialog'] for x in runs) / mib:.1f} MiB "
                 f"| {r['hwm_loaded'] / mib:.1f} MiB "
                 f"| {max(x['rss_loaded'] for x in runs) / mib:.1f} MiB "
+                f"| {zoomed / mib:.1f} MiB "
                 f"| {target / mib:.1f} MiB, {mark} |")
     autolength(out, runs_by_name, sys.argv[4] if len(sys.argv) > 4 else None)
     print("\n".join(out))

@@ -7,10 +7,19 @@
 LazyPictureCopy::LazyPictureCopy(const QImage& original) {
     if (original.isNull())
         return;
+    base_ = original;
     if (original.depth() % 8 != 0) {
         image_ = original;
         return;
     }
+    bytesPerPixel_ = original.depth() / 8;
+    rowBytes_ = qsizetype(original.width()) * bytesPerPixel_;
+    chunksPerRow_ = static_cast<int>((rowBytes_ + kChunkBytes - 1) / kChunkBytes);
+    const std::size_t chunks =
+        static_cast<std::size_t>(chunksPerRow_) * static_cast<std::size_t>(original.height());
+    const auto runsPerRow = static_cast<std::size_t>((rowBytes_ + kDrawnBytes - 1) / kDrawnBytes);
+    drawnWordsPerRow_ = (runsPerRow + 63) / 64;
+    drawn_.assign(drawnWordsPerRow_ * static_cast<std::size_t>(original.height()), 0);
     // Its memory is only reserved here: pages the copy never takes are never touched.
     image_ = QImage(original.size(), original.format());
     if (image_.isNull()) {
@@ -28,11 +37,6 @@ LazyPictureCopy::LazyPictureCopy(const QImage& original) {
         image_.setText(key, original.text(key));
 
     original_ = original;
-    bytesPerPixel_ = original.depth() / 8;
-    rowBytes_ = qsizetype(original.width()) * bytesPerPixel_;
-    chunksPerRow_ = static_cast<int>((rowBytes_ + kChunkBytes - 1) / kChunkBytes);
-    const std::size_t chunks =
-        static_cast<std::size_t>(chunksPerRow_) * static_cast<std::size_t>(original.height());
     taken_.assign((chunks + 63) / 64, 0);
 }
 
@@ -53,31 +57,49 @@ void LazyPictureCopy::takeChunks(int y, int first, int last) {
         }
         std::memcpy(row + chunkStart(chunk), source + chunkStart(chunk),
                     static_cast<std::size_t>(chunkLength(chunk)));
-        const std::size_t b = bit(y, chunk);
-        taken_[b / 64] |= std::uint64_t(1) << (b % 64);
+        set(taken_, bit(y, chunk));
         ++takenCount_;
     }
 }
 
-QImage& LazyPictureCopy::take(const QRect& area) {
+void LazyPictureCopy::markDrawn(const QRect& area) {
+    const QRect r = area & rect();
+    if (drawn_.empty() || r.isEmpty())
+        return;
+    const int first = runOf(r.left());
+    const int last = lastRunOf(r.right());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int run = first; run <= last; ++run)
+            set(drawn_, drawnBit(y, run));
+    }
+}
+
+void LazyPictureCopy::takeArea(const QRect& area) {
     if (!isLazy())
-        return image_;
+        return;
     const QRect r = area & rect();
     if (r.isEmpty())
-        return image_;
+        return;
     const int first = chunkOf(r.left());
     const int last = lastChunkOf(r.right());
     for (int y = r.top(); y <= r.bottom(); ++y)
         takeChunks(y, first, last);
+}
+
+QImage& LazyPictureCopy::take(const QRect& area) {
+    markDrawn(area);
+    takeArea(area);
     return image_;
 }
 
 void LazyPictureCopy::takePixel(int x, int y) {
-    if (!isLazy() || x < 0 || y < 0 || x >= original_.width() || y >= original_.height())
+    if (drawn_.empty() || x < 0 || y < 0 || x >= size().width() || y >= size().height())
         return;
+    set(drawn_, drawnBit(y, runOf(x)));
+    set(drawn_, drawnBit(y, lastRunOf(x)));
     const int first = chunkOf(x);
     const int last = lastChunkOf(x);
-    if (!isTaken(y, first) || !isTaken(y, last))
+    if (isLazy() && (!isTaken(y, first) || !isTaken(y, last)))
         takeChunks(y, first, last);
 }
 
@@ -124,7 +146,7 @@ void LazyPictureCopy::paint(const QRect& area,
             continue;
         const QRect band(r.left(), top, r.width(), y - top);
         if (own) {
-            take(band);
+            takeArea(band);
             paint(image_, band);
         } else {
             paint(original_, band);
@@ -134,11 +156,212 @@ void LazyPictureCopy::paint(const QRect& area,
     }
 }
 
+namespace {
+
+// The formats whose pixels readPixel() reads from their bytes: those the program shows.
+bool readsDirectly(QImage::Format format) {
+    return format == QImage::Format_RGB888 || format == QImage::Format_RGB32 ||
+           format == QImage::Format_ARGB32;
+}
+
+// One pixel as RGB32, from its bytes in a row of a format that readsDirectly().
+QRgb readPixel(QImage::Format format, const uchar* p) {
+    if (format == QImage::Format_RGB888)
+        return qRgb(p[0], p[1], p[2]);
+    QRgb pixel;
+    std::memcpy(&pixel, p, sizeof pixel);
+    return pixel | 0xff000000u;
+}
+
+}  // namespace
+
+void LazyPictureCopy::sampleRow(int y, const int* columns, int count, QRgb* out) const {
+    const QImage& own = image_;
+    const QImage::Format format = own.format();
+    if (!readsDirectly(format)) {
+        // Formats this program does not show: slow, but right.
+        for (int i = 0; i < count; ++i) {
+            const int x = columns[i];
+            const bool mine = !isLazy() || (isTaken(y, chunkOf(x)) && isTaken(y, lastChunkOf(x)));
+            out[i] = (mine ? own : original_).pixel(x, y) | 0xff000000u;
+        }
+        return;
+    }
+    const uchar* ownRow = own.constScanLine(y);
+    if (!isLazy()) {
+        for (int i = 0; i < count; ++i)
+            out[i] = readPixel(format, ownRow + qsizetype(columns[i]) * bytesPerPixel_);
+        return;
+    }
+    const uchar* originalRow = original_.constScanLine(y);
+    for (int i = 0; i < count; ++i) {
+        const int x = columns[i];
+        const bool mine = isTaken(y, chunkOf(x)) && isTaken(y, lastChunkOf(x));
+        out[i] = readPixel(format, (mine ? ownRow : originalRow) + qsizetype(x) * bytesPerPixel_);
+    }
+}
+
+void LazyPictureCopy::makeSampleTile(int tileRow, int tile) {
+    const int top = tileRow * kSampleTileHeight;
+    const int bottom = std::min(top + kSampleTileHeight, samples_.height()) - 1;
+    const int left = tile * kSampleTileWidth;
+    const int right = std::min(left + kSampleTileWidth, samples_.width()) - 1;
+    const QImage::Format format = base_.format();
+    const qsizetype stride = qsizetype(kSampleStep) * (base_.depth() / 8);
+    for (int j = top; j <= bottom; ++j) {
+        const int y = j * kSampleStep;
+        auto* out = reinterpret_cast<QRgb*>(samples_.scanLine(j));
+        if (!readsDirectly(format)) {
+            for (int i = left; i <= right; ++i)
+                out[i] = base_.pixel(i * kSampleStep, y) | 0xff000000u;
+            continue;
+        }
+        const uchar* row = base_.constScanLine(y);
+        for (int i = left; i <= right; ++i)
+            out[i] = readPixel(format, row + i * stride);
+    }
+    sampled_[static_cast<std::size_t>(tileRow * sampleTilesAcross_ + tile)] = true;
+}
+
+bool LazyPictureCopy::haveSamples() {
+    if (samples_.isNull() && !base_.isNull()) {
+        const QSize size = base_.size();
+        samples_ = QImage((size.width() + kSampleStep - 1) / kSampleStep,
+                          (size.height() + kSampleStep - 1) / kSampleStep, QImage::Format_RGB32);
+        sampleTilesAcross_ = (samples_.width() + kSampleTileWidth - 1) / kSampleTileWidth;
+        const int tilesDown = (samples_.height() + kSampleTileHeight - 1) / kSampleTileHeight;
+        sampled_.assign(static_cast<std::size_t>(sampleTilesAcross_ * tilesDown), false);
+        nextSampleTile_ = 0;
+    }
+    return !samples_.isNull();
+}
+
+bool LazyPictureCopy::makeSamples(int tiles) {
+    if (!haveSamples())
+        return false;
+    for (; nextSampleTile_ < sampled_.size() && tiles > 0; ++nextSampleTile_) {
+        if (sampled_[nextSampleTile_])
+            continue;
+        const int tile = static_cast<int>(nextSampleTile_);
+        makeSampleTile(tile / sampleTilesAcross_, tile % sampleTilesAcross_);
+        --tiles;
+    }
+    return nextSampleTile_ < sampled_.size();
+}
+
+void LazyPictureCopy::sampleCopiedRow(int y, int x, int step, int count, QRgb* out) {
+    if (count <= 0)
+        return;
+    if (!haveSamples()) {
+        // No room for them: from the picture itself.
+        for (int i = 0; i < count; ++i)
+            out[i] = base_.pixel(x + i * step, y) | 0xff000000u;
+        return;
+    }
+    const int j = y / kSampleStep;
+    const int first = x / kSampleStep;
+    const int every = step / kSampleStep;
+    const int last = first + (count - 1) * every;
+    const int tileRow = j / kSampleTileHeight;
+    for (int tile = first / kSampleTileWidth; tile <= last / kSampleTileWidth; ++tile) {
+        if (!sampled_[static_cast<std::size_t>(tileRow * sampleTilesAcross_ + tile)])
+            makeSampleTile(tileRow, tile);
+    }
+    const auto* row = reinterpret_cast<const QRgb*>(samples_.constScanLine(j));
+    for (int i = 0, at = first; i < count; ++i, at += every)
+        out[i] = row[at];
+}
+
+void LazyPictureCopy::firstChangedInBlocks(
+    const QRect& area, int block,
+    const std::function<void(int i, int j, QRgb colour)>& found) const {
+    const QRect r = area & rect();
+    if (drawn_.empty() || r.isEmpty() || base_.isNull() || block < 1)
+        return;
+    // What was drawn on is the copy's own, lazy or complete; runs drawn on lie in chunks taken.
+    const QImage& own = image_;
+    const QImage::Format format = own.format();
+    const int first = runOf(r.left());
+    const int last = lastRunOf(r.right());
+    const int blockFirst = (r.left() - area.left()) / block;
+    const auto blockOf = [&](int x) { return (x - area.left()) / block - blockFirst; };
+    // Which blocks of the current row of blocks have their change.
+    std::vector<char> done(static_cast<std::size_t>(blockOf(r.right()) + 1));
+    std::size_t left = 0;  // blocks of the row without one yet
+    int blockRow = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const int j = (y - area.top()) / block;
+        if (j != blockRow) {
+            blockRow = j;
+            std::fill(done.begin(), done.end(), 0);
+            left = done.size();
+        }
+        if (left == 0)
+            continue;
+        const uchar* ownRow = own.constScanLine(y);
+        const uchar* baseRow = base_.constScanLine(y);
+        if (ownRow == baseRow)
+            continue;
+        const std::uint64_t* words =
+            drawn_.data() + static_cast<std::size_t>(y) * drawnWordsPerRow_;
+        for (int word = first / 64; word <= last / 64; ++word) {
+            std::uint64_t bits = words[word];
+            if (word == first / 64)
+                bits &= ~std::uint64_t(0) << (first % 64);
+            if (word == last / 64 && last % 64 != 63)
+                bits &= (std::uint64_t(1) << (last % 64 + 1)) - 1;
+            for (; bits != 0; bits &= bits - 1) {
+                const int run = word * 64 + std::countr_zero(bits);
+                // The pixels whose first byte lies in this run; one that reaches into the next is
+                // compared here whole, unless the next was not drawn on (then neither was it).
+                const qsizetype start = qsizetype(run) * kDrawnBytes;
+                const qsizetype end = std::min(start + kDrawnBytes, rowBytes_);
+                const int from = std::max(
+                    r.left(), static_cast<int>((start + bytesPerPixel_ - 1) / bytesPerPixel_));
+                int to = std::min(r.right(), static_cast<int>((end - 1) / bytesPerPixel_));
+                if (lastRunOf(to) != run && !isDrawn(y, lastRunOf(to)))
+                    --to;
+                if (from > to)
+                    continue;
+                // Only the blocks without their change yet are looked at.
+                for (int b = blockOf(from); b <= blockOf(to); ++b) {
+                    auto& blockDone = done[static_cast<std::size_t>(b)];
+                    if (blockDone)
+                        continue;
+                    const int blockLeft = area.left() + (b + blockFirst) * block;
+                    const int x0 = std::max(from, blockLeft);
+                    const int x1 = std::min(to, blockLeft + block - 1);
+                    const qsizetype firstByte = qsizetype(x0) * bytesPerPixel_;
+                    const auto bytes =
+                        static_cast<std::size_t>((qsizetype(x1) + 1) * bytesPerPixel_ - firstByte);
+                    if (std::memcmp(ownRow + firstByte, baseRow + firstByte, bytes) == 0)
+                        continue;
+                    for (int x = x0; x <= x1; ++x) {
+                        const qsizetype at = qsizetype(x) * bytesPerPixel_;
+                        if (std::memcmp(ownRow + at, baseRow + at,
+                                        static_cast<std::size_t>(bytesPerPixel_)) == 0) {
+                            continue;
+                        }
+                        blockDone = 1;
+                        --left;
+                        found(b + blockFirst, j,
+                              readsDirectly(format) ? readPixel(format, ownRow + at)
+                                                    : own.pixel(x, y) | 0xff000000u);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
 bool LazyPictureCopy::writeTakenInto(QImage& target) {
     if (!isLazy() || target.cacheKey() != original_.cacheKey())
         return false;
     // Our hold on the data goes first, so that writing does not make target copy it.
     original_ = QImage();
+    base_ = QImage();
+    samples_ = QImage();
     if (takenCount_ > 0) {
         uchar* const out = target.bits();
         const qsizetype outLine = target.bytesPerLine();

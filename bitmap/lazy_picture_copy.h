@@ -7,6 +7,8 @@
 //
 // Lazy: pixels not taken yet are the original's. Complete: the copy is an ordinary QImage, which
 // may still share its data the Qt way. Pictures whose pixels are not whole bytes start complete.
+// Either way the copy knows where it was drawn on (in runs of 64 bytes of a row) and the picture
+// it copies, so that it can tell the pixels drawn on (marks) from the picture's own.
 
 #include <QImage>
 #include <QRect>
@@ -26,7 +28,8 @@ public:
 
     // Takes the pixels of `area` (clipped to the picture) and returns the image that holds the
     // copy's pixels, to draw on within what was taken: while lazy, its other pixels are not set.
-    // The reference must not be copied from while the copy is lazy.
+    // The reference must not be copied from while the copy is lazy. What is taken here counts as
+    // drawn on.
     QImage& take(const QRect& area);
     // take() for one pixel; cheap when it is taken already.
     void takePixel(int x, int y);
@@ -42,6 +45,31 @@ public:
     // was taken, the copy's own otherwise (the rest of the span is taken first).
     void paint(const QRect& area, const std::function<void(const QImage&, const QRect&)>& paint);
 
+    // The copy's pixels of row y at the given columns (each within the picture) into `out`, as
+    // RGB32, each read from the image that holds it: nothing is taken, whatever the zoom.
+    void sampleRow(int y, const int* columns, int count, QRgb* out) const;
+
+    // Zoomed out by `step` (8 or more, a power of two): the pixels of the picture copied at
+    // (x + i * step, y) for i below `count`, as RGB32, into `out`; x and y multiples of 8, within
+    // the picture. Read from samples of every 8th pixel of every 8th row, made a band of rows at
+    // a time when first asked for: the picture's own rows lie too far apart to read quickly. The
+    // pixels drawn on are not among them (see firstChangedInBlocks).
+    void sampleCopiedRow(int y, int x, int step, int count, QRgb* out);
+    // Makes up to `tiles` of those samples not made yet; false when all are made. A view that is
+    // zoomed out calls it while idle, so that its next steps out find them.
+    bool makeSamples(int tiles);
+    // Samples of every kSampleStep-th pixel and row.
+    static constexpr int kSampleStep = 8;
+
+    // Of the blocks of `block` x `block` pixels that tile `area` from its top-left corner: calls
+    // found(i, j, colour) once for each block (the i-th across, the j-th down) that holds a pixel
+    // drawn on that now differs from the picture copied, with the copy's colour (as RGB32) of the
+    // first such pixel, row after row. Costs what the runs drawn on within `area` hold, and within
+    // a block only up to its first change; not what the area holds. With a block of 1, every
+    // pixel drawn on that differs is found.
+    void firstChangedInBlocks(const QRect& area, int block,
+                              const std::function<void(int i, int j, QRgb colour)>& found) const;
+
     // When the copy is lazy and `target` holds its original's very data (same cache key), writes
     // only the taken pixels into `target`, which then equals the copy, makes the copy a new lazy
     // copy of `target`, and returns true. Otherwise returns false and changes nothing. `target` is
@@ -56,10 +84,24 @@ private:
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(chunksPerRow_) +
                static_cast<std::size_t>(chunk);
     }
-    bool isTaken(int y, int chunk) const {
-        const std::size_t b = bit(y, chunk);
-        return (taken_[b / 64] >> (b % 64)) & 1u;
+    bool isTaken(int y, int chunk) const { return isSet(taken_, bit(y, chunk)); }
+    // Drawn on: one bit per run of kDrawnBytes bytes of a row, each row in whole words.
+    int runOf(int x) const { return x * bytesPerPixel_ / kDrawnBytes; }
+    int lastRunOf(int x) const { return (x * bytesPerPixel_ + bytesPerPixel_ - 1) / kDrawnBytes; }
+    std::size_t drawnBit(int y, int run) const {
+        return static_cast<std::size_t>(y) * drawnWordsPerRow_ * 64 + static_cast<std::size_t>(run);
     }
+    bool isDrawn(int y, int run) const { return isSet(drawn_, drawnBit(y, run)); }
+    static bool isSet(const std::vector<std::uint64_t>& bits, std::size_t b) {
+        return (bits[b / 64] >> (b % 64)) & 1u;
+    }
+    static void set(std::vector<std::uint64_t>& bits, std::size_t b) {
+        bits[b / 64] |= std::uint64_t(1) << (b % 64);
+    }
+    // The pixels of `area` (clipped) count as drawn on.
+    void markDrawn(const QRect& area);
+    // take() without counting as drawn on: for painting.
+    void takeArea(const QRect& area);
     // The chunks that hold pixel x's first and last byte: a 3-byte pixel can lie across two.
     int chunkOf(int x) const { return x * bytesPerPixel_ / kChunkBytes; }
     int lastChunkOf(int x) const { return (x * bytesPerPixel_ + bytesPerPixel_ - 1) / kChunkBytes; }
@@ -71,9 +113,26 @@ private:
 
     QImage original_;  // null unless lazy
     QImage image_;     // the copy's own pixels; while lazy, only the taken ones are set
+    QImage base_;      // the picture copied, for as long as the copy lives; never written to
     int bytesPerPixel_ = 0;
     qsizetype rowBytes_ = 0;  // bytes of a row that hold pixels
     int chunksPerRow_ = 0;
     std::vector<std::uint64_t> taken_;  // one bit per chunk of each row, row after row
+    // Every 8th pixel of every 8th row of base_, and which tiles of kSampleTileWidth x
+    // kSampleTileHeight samples are made, row of tiles after row; nothing until first asked for.
+    QImage samples_;
+    std::vector<bool> sampled_;
+    int sampleTilesAcross_ = 0;
+    static constexpr int kSampleTileWidth = 128;
+    static constexpr int kSampleTileHeight = 16;
+    std::size_t nextSampleTile_ = 0;  // none before it is missing
+    // samples_ allocated; false when there is no room for it.
+    bool haveSamples();
+    void makeSampleTile(int tileRow, int tile);
+    // Runs drawn on; empty for pictures whose pixels are not whole bytes. Finer than chunks, so
+    // that finding the marks of a long line compares little more than the line.
+    std::vector<std::uint64_t> drawn_;
+    std::size_t drawnWordsPerRow_ = 0;
+    static constexpr int kDrawnBytes = 64;
     std::int64_t takenCount_ = 0;
 };

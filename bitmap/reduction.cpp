@@ -19,7 +19,38 @@ std::vector<int> sourceIndices(int count, int sourceCount) {
     return indices;
 }
 
+// floor(a / b) for b > 0.
+qint64 floorDiv(qint64 a, qint64 b) {
+    const qint64 q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// The source index of output i, as sourceIndices() takes it, for any i.
+int sourceIndex(int i, int count, int sourceCount) {
+    return static_cast<int>(floorDiv(qint64(i) * sourceCount, count));
+}
+
+// The last output whose source index is at most `source`: outputs i take floor(i * n / count),
+// which is at most source while i * n < (source + 1) * count.
+int outputIndex(int source, int count, int sourceCount) {
+    return static_cast<int>(floorDiv((qint64(source) + 1) * count - 1, sourceCount));
+}
+
 }  // namespace
+
+QPoint fullSizePixel(QPoint reduced, QSize full, QSize reducedSize) {
+    if (reducedSize.isEmpty() || full.isEmpty())
+        return reduced;
+    return {sourceIndex(reduced.x(), reducedSize.width(), full.width()),
+            sourceIndex(reduced.y(), reducedSize.height(), full.height())};
+}
+
+QPoint reducedPixel(QPoint pixel, QSize full, QSize reducedSize) {
+    if (reducedSize.isEmpty() || full.isEmpty())
+        return pixel;
+    return {outputIndex(pixel.x(), reducedSize.width(), full.width()),
+            outputIndex(pixel.y(), reducedSize.height(), full.height())};
+}
 
 double reductionFactor(int width, int height) {
     // The factor passes through a double on purpose: rounding it there is what makes the limiting

@@ -1,13 +1,22 @@
 #pragma once
-// The image control of the image window: shows the displayed picture unscaled at its top-left
-// corner, keeps the picture's size while auto-size is on and the size last set otherwise, and
-// reports every mouse press with the pixel it hit. Repaints only what changed.
+// The image control of the image window: shows the displayed picture at its top-left corner,
+// unscaled at 100 % and zoomed by powers of two otherwise, keeps the picture's size while
+// auto-size is on and the size last set otherwise (the image area, in pixels of the picture), and
+// reports every mouse press with the pixel of the picture it hit. Repaints only what changed.
+//
+// Zoomed, the whole image area is zoomed alike: the control is the area's size times the zoom,
+// the window background shows beyond the picture, and a press there hits the pixel of the area
+// under it, as it does at 100 %. The pixels drawn are those a press would hit (nearest
+// neighbour, see Zoom); zoomed out, a screen pixel whose block holds pixels drawn on since the
+// picture was shown shows the first of them, so that marks never vanish.
 
 #include <QImage>
 #include <QWidget>
+#include <vector>
 
 #include "bitmap/lazy_picture_copy.h"
 #include "image/picture_surface.h"
+#include "image/zoom.h"
 
 class ImageControl : public QWidget {
     Q_OBJECT
@@ -22,35 +31,71 @@ public:
     const QImage& picture() const { return picture_.complete(); }
     QSize pictureSize() const { return picture_.size(); }
 
-    // Shows a copy of `image` with a new drawing surface. The copy takes image's pixels only where
-    // it is drawn on (and painted next to that), so that marking a huge picture stays cheap.
+    // Shows a copy of `image` with a new drawing surface, at 100 %. The copy takes image's pixels
+    // only where it is drawn on (and painted next to that), so that marking a huge picture stays
+    // cheap.
     void setPicture(const QImage& image);
 
     // Draws the displayed picture onto `target` at (0, 0), unscaled. When the displayed picture is
     // a copy of `target` itself, only what was drawn on it needs writing.
     void drawPictureOnto(QImage& target);
 
-    // The drawing surface of the displayed picture. With no picture yet, a white one of the
-    // control's current size is made first.
+    // The drawing surface of the displayed picture. With no picture yet, a white one of the image
+    // area's current size is made first.
     PictureSurface& Canvas();
 
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool on);
-    // The size of the image area; kept while auto-size is off.
+    // The size of the image area, in pixels of the picture; kept while auto-size is off.
     void setAreaSize(const QSize& size);
+    QSize areaSize() const { return area_; }
+
+    // How the picture is drawn: 100 % at the start and whenever a picture is shown. Changing it
+    // changes the control's size (the area's times the zoom) and no pixel of any picture.
+    Zoom zoom() const { return zoom_; }
+    void setZoom(Zoom zoom);
+
+    // Between the control's own coordinates (screen pixels) and pixels of the picture, at the
+    // current zoom. pictureAt is the pixel a press at `screen` hits; screenAt the first screen
+    // pixel showing `picture` (zoomed out: showing its block); screenRect the screen pixels that
+    // show the pixels of `picture`. Beyond the picture they map the image area alike.
+    QPoint pictureAt(QPoint screen) const;
+    QPoint screenAt(QPoint picture) const;
+    QRect screenRect(const QRect& picture) const;
+    // Where the picture itself is drawn, in the control's coordinates.
+    QRect screenPictureRect() const;
+
+    // A press at `screen`: click processing at the pixel it hits (mousePressed).
+    void press(QPoint screen);
 
 Q_SIGNALS:
+    // A press, at the pixel of the picture it hit.
     void mousePressed(int x, int y);
+    void zoomChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void resizeToArea();
+    // While zoomed out, makes the samples far zoomed-out views read, a slice at a time whenever
+    // the event loop is idle.
+    void makeSamplesWhileIdle();
+    bool makingSamples_ = false;
+    // Paints `exposed` (within the picture) at a zoom other than 100 %.
+    void paintZoomed(QPainter& painter, const QRect& exposed);
+
     // Completing the copy changes no pixel the control shows, so const accessors may do it.
     mutable LazyPictureCopy picture_;
     bool hasPicture_ = false;
     bool autoSize_ = true;
+    QSize area_{129, 129};
+    Zoom zoom_;
+    // Reused by every zoomed repaint: what it shows of a band of rows, and the picture's column
+    // for each screen column.
+    QImage screen_;
+    std::vector<int> columns_;
     // Repaints only what it drew on.
-    PictureSurface surface_{picture_, [this](const QRect& rect) { update(rect); }};
+    PictureSurface surface_{picture_, [this](const QRect& rect) { update(screenRect(rect)); }};
 };

@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "measurement/in_force.h"
@@ -18,14 +17,13 @@ TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    ScrollBox = new QScrollArea(this);
+    Image1 = new ImageControl;
+    ScrollBox = new PictureView(Image1, this);
     ScrollBox->setWidgetResizable(false);
     ScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox->setFrameShape(QFrame::NoFrame);
     layout->addWidget(ScrollBox);
 
-    Image1 = new ImageControl;
-    ScrollBox->setWidget(Image1);
     connect(Image1, &ImageControl::mousePressed, this, &TForm2::Image1MouseDown);
 
     auto* line = new QFrame(this);

@@ -1,16 +1,17 @@
 #pragma once
-// The image window: the picture in a scrollable area. A press of any mouse button on the picture
-// runs click processing on the measurement the window is given, which draws on the displayed
-// picture and reports to the data window; the click history keeps it, to be taken back.
+// The image window: the picture in a scrollable, zoomable view. A press of any mouse button on the
+// picture runs click processing on the measurement the window is given, at the pixel drawn under
+// the mouse, which draws on the displayed picture and reports to the data window; the click
+// history keeps it, to be taken back. Presses that move the picture (see PictureView) are none.
 
 #include <QWidget>
 
 #include "image/image_control.h"
+#include "image/picture_view.h"
 #include "measurement/measurement.h"
 
 class DataView;
 class QLabel;
-class QScrollArea;
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -29,7 +30,7 @@ public:
 
     void Image1MouseDown(int X, int Y);
 
-    QScrollArea* ScrollBox = nullptr;
+    PictureView* ScrollBox = nullptr;
     ImageControl* Image1 = nullptr;
     // Below the picture: the mode the next click is processed in, and the calibration in force.
     QLabel* ModeReadout = nullptr;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <optional>
 
 #include "ausgabe/tform3.h"
 #include "bitmap/bitmap_file.h"
@@ -134,6 +135,25 @@ void TForm1::createMenus() {
     Image1 = menuBar()->addMenu(QStringLiteral("&Image"));
     FullSize1 = addCommand(Image1, QStringLiteral("Full Size"), QKeySequence(Qt::CTRL | Qt::Key_F),
                            &TForm1::Scale);
+    Image1->addSeparator();
+    ZoomShown1 = Image1->addAction(zoomCaption(Zoom()));
+    ZoomShown1->setEnabled(false);
+    connect(Image1, &QMenu::aboutToShow, this, &TForm1::showZoom);
+    // Its commands chosen in the menu look at the middle of the window, not at the mouse.
+    connect(Image1, &QMenu::aboutToHide, this, [] {
+        if (Form2)
+            Form2->ScrollBox->menuClosing();
+    });
+    ZoomIn1 = addCommand(Image1, QStringLiteral("Zoom In"), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                         &TForm1::zoomIn);
+    ZoomIn1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOut1 = addCommand(Image1, QStringLiteral("Zoom Out"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Minus), &TForm1::zoomOut);
+    ActualSize1 = addCommand(Image1, QStringLiteral("Actual Size"),
+                             QKeySequence(Qt::CTRL | Qt::Key_0), &TForm1::zoomActualSize);
+    Fit1 = addCommand(Image1, QStringLiteral("Fit in Window"), QKeySequence(Qt::CTRL | Qt::Key_9),
+                      &TForm1::zoomFit);
 
     Measurement1 = menuBar()->addMenu(QStringLiteral("&Measurement"));
     SingleMeasurement1 =
@@ -351,17 +371,47 @@ void TForm1::Scale() {
             return;  // no picture to switch between yet
         const BusyCursor busy;
         ImageControl* control = Form2->Image1;
+        // The point of the scan under the mouse is to be under it in the other view too.
+        const std::optional<PictureView::Pointed> pointed = Form2->ScrollBox->pointed();
         if (control->autoSize()) {
             control->drawPictureOnto(Bitmap);
             shrunk_bitmap();
             control->setAutoSize(false);
             control->setAreaSize(bitmap_klein.size());
             Form2->showPicture(bitmap_klein, reductionFactor(Bitmap.width(), Bitmap.height()));
+            if (pointed) {
+                Form2->ScrollBox->scrollPixelTo(
+                    reducedPixel(pointed->pixel, Bitmap.size(), bitmap_klein.size()), pointed->at);
+            }
         } else {
             control->setAutoSize(true);
             Form2->showPicture(Bitmap);
+            if (pointed) {
+                Form2->ScrollBox->scrollPixelTo(
+                    fullSizePixel(pointed->pixel, Bitmap.size(), bitmap_klein.size()), pointed->at);
+            }
         }
     });
+}
+
+void TForm1::zoomIn() {
+    guarded([&] { Form2->ScrollBox->zoomIn(); });
+}
+
+void TForm1::zoomOut() {
+    guarded([&] { Form2->ScrollBox->zoomOut(); });
+}
+
+void TForm1::zoomActualSize() {
+    guarded([&] { Form2->ScrollBox->zoomActualSize(); });
+}
+
+void TForm1::zoomFit() {
+    guarded([&] { Form2->ScrollBox->zoomFit(); });
+}
+
+void TForm1::showZoom() {
+    ZoomShown1->setText(zoomCaption(Form2->Image1->zoom()));
 }
 
 void TForm1::Savepicture() {

@@ -56,6 +56,10 @@ public:
     void copyStatistics();
     // "Image"
     void Scale();
+    void zoomIn();
+    void zoomOut();
+    void zoomActualSize();
+    void zoomFit();
     // "Measurement"
     void SingleMeasurement1Click();
     void Seriesmeasurment();
@@ -98,6 +102,11 @@ public:
     QAction* CopyStatistics = nullptr;
     QMenu* Image1 = nullptr;
     QAction* FullSize1 = nullptr;
+    QAction* ZoomShown1 = nullptr;  // the image window's zoom, "Zoom 400 %"
+    QAction* ZoomIn1 = nullptr;
+    QAction* ZoomOut1 = nullptr;
+    QAction* ActualSize1 = nullptr;
+    QAction* Fit1 = nullptr;
     QMenu* Measurement1 = nullptr;
     QAction* SingleMeasurement1 = nullptr;
     QAction* Series1 = nullptr;
@@ -124,6 +133,7 @@ private:
     void focusChanged(QWidget* from, QWidget* to);
     void setPenColourFromBox();
     void showFullSizePicture();
+    void showZoom();
     // Undo and redo enabled only while there is something to undo or redo; the mode and the view
     // checked as they are.
     void updateCommandStates();

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bitmap/lazy_picture_copy.h"
@@ -152,6 +153,150 @@ TEST_P(LazyCopy, WritesIntoNoOtherPicture) {
     EXPECT_TRUE(copy.isLazy());
 }
 
+// Every third column of every row, as sampleRow reads them.
+std::string sampledDifference(const LazyPictureCopy& copy, const QImage& expected) {
+    std::vector<int> columns;
+    for (int x = 0; x < expected.width(); x += 3)
+        columns.push_back(x);
+    columns.push_back(expected.width() - 1);
+    std::vector<QRgb> row(columns.size());
+    for (int y = 0; y < expected.height(); ++y) {
+        copy.sampleRow(y, columns.data(), static_cast<int>(columns.size()), row.data());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (row[i] != (expected.pixel(columns[i], y) | 0xff000000u))
+                return "(" + std::to_string(columns[i]) + ", " + std::to_string(y) + ")";
+        }
+    }
+    return "";
+}
+
+TEST_P(LazyCopy, SamplesWhatItShowsAndTakesNothing) {
+    const QImage source = original();
+    LazyPictureCopy copy(source);
+    mark(copy);
+    QImage expected = source.copy();
+    mark(expected);
+    EXPECT_EQ(sampledDifference(copy, expected), "");
+    // Row 36 holds no mark: sampling it took nothing, so it still paints from the original.
+    const QImage* paintedFrom = nullptr;
+    copy.paint(QRect(0, 36, source.width(), 1),
+               [&](const QImage& from, const QRect&) { paintedFrom = &from; });
+    ASSERT_NE(paintedFrom, nullptr);
+    EXPECT_EQ(paintedFrom->cacheKey(), source.cacheKey());
+    // Complete, it samples the same.
+    copy.complete();
+    EXPECT_EQ(sampledDifference(copy, expected), "");
+}
+
+// Zoomed out by 8 or more, the picture as it was copied, every step-th pixel of every step-th row,
+// its last ones included; marks are not among them.
+TEST_P(LazyCopy, SamplesThePictureCopiedFarZoomedOut) {
+    const QImage source = original();
+    LazyPictureCopy copy(source);
+    mark(copy);
+    for (const int step : {8, 16, 32}) {
+        const int count = (source.width() + step - 1) / step;
+        std::vector<QRgb> row(static_cast<std::size_t>(count));
+        for (int y = 0; y < source.height(); y += step) {
+            copy.sampleCopiedRow(y, 0, step, count, row.data());
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(row[static_cast<std::size_t>(i)], source.pixel(i * step, y) | 0xff000000u)
+                    << step << ": " << i * step << "," << y;
+            }
+        }
+        // From a column on.
+        copy.sampleCopiedRow(32, 64, step, 3, row.data());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(row[static_cast<std::size_t>(i)],
+                      source.pixel(64 + i * step, 32) | 0xff000000u);
+    }
+}
+
+// Samples are made a tile of 128 x 16 at a time: asked for in any order, from several rows of
+// tiles and across their edges, they are the picture's.
+TEST(LazyCopySamples, AreThePicturesAcrossTheTiles) {
+    const QImage source = noisePicture(2100, 400, QImage::Format_RGB888);  // 263 x 50 samples
+    LazyPictureCopy copy(source);
+    std::vector<QRgb> row(263);
+    for (const int y : {392, 128, 120, 0, 256}) {
+        copy.sampleCopiedRow(y, 1016, 8, 3, row.data());  // samples 127 to 129
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(row[std::size_t(i)], source.pixel(1016 + 8 * i, y) | 0xff000000u) << y;
+        copy.sampleCopiedRow(y, 0, 8, 263, row.data());
+        for (int i = 0; i < 263; ++i)
+            ASSERT_EQ(row[std::size_t(i)], source.pixel(8 * i, y) | 0xff000000u) << y << ": " << i;
+    }
+}
+
+// Made ahead a few tiles at a time, until all are made: 263 x 50 samples are 3 x 4 tiles.
+TEST(LazyCopySamples, AreMadeAheadAFewTilesAtATime) {
+    const QImage source = noisePicture(2100, 400, QImage::Format_RGB32);
+    LazyPictureCopy copy(source);
+    int calls = 1;
+    while (copy.makeSamples(5))
+        ++calls;
+    EXPECT_EQ(calls, 3);  // 5, 5 and the last 2
+    EXPECT_FALSE(copy.makeSamples(5));
+    std::vector<QRgb> row(263);
+    copy.sampleCopiedRow(392, 0, 8, 263, row.data());
+    for (int i = 0; i < 263; ++i)
+        ASSERT_EQ(row[std::size_t(i)], source.pixel(8 * i, 392)) << i;
+}
+
+// The pixels where `a` and `b` differ, with b's colour, row after row.
+std::vector<std::tuple<int, int, QRgb>> differences(const QImage& a, const QImage& b,
+                                                    const QRect& area) {
+    std::vector<std::tuple<int, int, QRgb>> found;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                found.emplace_back(x, y, b.pixel(x, y) | 0xff000000u);
+        }
+    }
+    return found;
+}
+
+std::vector<std::tuple<int, int, QRgb>> changedPixels(const LazyPictureCopy& copy,
+                                                      const QRect& area) {
+    std::vector<std::tuple<int, int, QRgb>> found;
+    copy.firstChangedInBlocks(area, 1, [&](int i, int j, QRgb c) {
+        found.emplace_back(area.left() + i, area.top() + j, c);
+    });
+    return found;
+}
+
+TEST_P(LazyCopy, TellsThePixelsDrawnOnFromThePicturesOwnLazyOrComplete) {
+    const QImage source = original();
+    QImage expected = source.copy();
+    mark(expected);
+    const QRect whole = source.rect();
+    const QRect part(source.width() / 2 - 30, 5, 70, 20);  // across the box and the line
+    for (const bool complete : {false, true}) {
+        SCOPED_TRACE(complete ? "complete" : "lazy");
+        LazyPictureCopy copy(source);
+        EXPECT_TRUE(changedPixels(copy, whole).empty());
+        // Painting takes pixels but draws nothing.
+        copy.paint(whole, [](const QImage&, const QRect&) {});
+        mark(copy);
+        if (complete)
+            copy.complete();
+        const auto all = differences(source, expected, whole);
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(changedPixels(copy, whole), all);
+        EXPECT_EQ(changedPixels(copy, part), differences(source, expected, part));
+    }
+}
+
+TEST_P(LazyCopy, DrawnOnAfterItWasCompletedStillTellsTheMarks) {
+    const QImage source = original();
+    LazyPictureCopy copy(source);
+    copy.complete();  // nothing taken: the original's own data, shared
+    QImage expected = source.copy();
+    mark(expected);
+    mark(copy);
+    EXPECT_EQ(changedPixels(copy, source.rect()), differences(source, expected, source.rect()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, LazyCopy,
                          ::testing::Values(Layout{"Rgb888", 3001, QImage::Format_RGB888},
                                            Layout{"Rgb32", 2050, QImage::Format_RGB32},
@@ -176,6 +321,59 @@ TEST(LazyCopyAcrossChunks, APixelOnTwoChunksIsTakenWhole) {
         copy.drawable().setPixel(1365, 2, qRgb(1, 2, 3));
         copy.takePixel(2000, 2);  // the next chunk, for another mark
         EXPECT_EQ(copy.complete().pixel(1365, 2), qRgb(1, 2, 3));
+    }
+}
+
+// A mark that changes only the bytes of such a pixel in the next chunk is found all the same;
+// and so for pixel 21, whose bytes 63 to 65 lie across two of the 64-byte runs marked drawn on.
+// A pixel next to a mark that reaches into pixels not taken is no mark.
+TEST(LazyCopyAcrossChunks, APixelOnTwoChunksChangedInTheSecondIsAMark) {
+    QImage source(3001, 2, QImage::Format_RGB888);
+    source.fill(qRgb(10, 20, 30));
+    // And 2729 ends chunk 1 exactly: 2730 after it reaches into chunk 2, which nothing took.
+    for (const int x : {21, 1365, 2729}) {
+        LazyPictureCopy copy(source);
+        copy.takePixel(x, 1);
+        copy.drawable().setPixel(x, 1, qRgb(10, 99, 98));
+        std::vector<std::tuple<int, int, QRgb>> found;
+        copy.firstChangedInBlocks(source.rect(), 1,
+                                  [&](int px, int py, QRgb c) { found.emplace_back(px, py, c); });
+        EXPECT_EQ(found, (std::vector<std::tuple<int, int, QRgb>>{{x, 1, qRgb(10, 99, 98)}})) << x;
+    }
+}
+
+// Blocks of 8 x 8: each found once, with its first change row after row; a pixel drawn in its
+// own colour is no change.
+TEST(LazyCopyBlocks, GiveTheFirstChangeOfEachBlockRowAfterRow) {
+    QImage source(100, 40, QImage::Format_RGB888);
+    source.fill(Qt::white);
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
+    for (const bool complete : {false, true}) {
+        SCOPED_TRACE(complete ? "complete" : "lazy");
+        LazyPictureCopy copy(source);
+        const auto draw = [&](int x, int y, QRgb c) {
+            copy.takePixel(x, y);
+            copy.drawable().setPixel(x, y, c);
+        };
+        draw(2, 5, green);  // block (0, 0), but below (5, 3)
+        draw(5, 3, red);
+        draw(7, 7, blue);
+        draw(1, 1, qRgb(255, 255, 255));  // the colour it had
+        draw(9, 0, blue);                 // block (1, 0)
+        draw(20, 17, green);              // block (2, 2)
+        if (complete)
+            copy.complete();
+        std::vector<std::tuple<int, int, QRgb>> found;
+        const auto collect = [&](int i, int j, QRgb c) { found.emplace_back(i, j, c); };
+        copy.firstChangedInBlocks(source.rect(), 8, collect);
+        EXPECT_EQ(found, (std::vector<std::tuple<int, int, QRgb>>{{1, 0, blue | 0xff000000u},
+                                                                  {0, 0, red | 0xff000000u},
+                                                                  {2, 2, green | 0xff000000u}}));
+        // Blocks counted from the area's corner, and only what lies in the area.
+        found.clear();
+        copy.firstChangedInBlocks(QRect(8, 0, 16, 24), 8, collect);
+        EXPECT_EQ(found, (std::vector<std::tuple<int, int, QRgb>>{{0, 0, blue | 0xff000000u},
+                                                                  {1, 2, green | 0xff000000u}}));
     }
 }
 

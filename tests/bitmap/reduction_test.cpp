@@ -188,4 +188,63 @@ TEST(StretchNearestCopy, NothingToStretchGivesANullImage) {
     EXPECT_TRUE(stretchNearest(originImage({10, 10}, QImage::Format_RGB32), {5, 0}).isNull());
 }
 
+// The pixel of the full-size picture a reduced pixel shows is the one the stretch took it from.
+TEST(ViewPixels, AReducedPixelMapsToTheFullSizePixelItWasTakenFrom) {
+    for (const auto& [full, format] : {std::pair{QSize(3000, 2000), QImage::Format_RGB888},
+                                       std::pair{QSize(1300, 650), QImage::Format_RGB32},
+                                       std::pair{QSize(2000, 1300), QImage::Format_RGB32}}) {
+        const QSize reduced = reducedSize(full.width(), full.height());
+        const QImage out = stretchNearest(originImage(full, format), reduced);
+        for (int y = 0; y < reduced.height(); y += 7) {
+            for (int x = 0; x < reduced.width(); x += 5) {
+                const QRgb p = out.pixel(x, y);
+                ASSERT_EQ(fullSizePixel(QPoint(x, y), full, reduced),
+                          QPoint(originX(p), originY(p)))
+                    << full.width() << ": " << x << "," << y;
+                // And back to itself.
+                ASSERT_EQ(reducedPixel(QPoint(originX(p), originY(p)), full, reduced),
+                          QPoint(x, y));
+            }
+        }
+    }
+}
+
+struct ViewCase {
+    const char* name;
+    QSize full;
+    QPoint fullPixel;
+    QPoint reducedPixel;
+};
+
+class ReducedPixel : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(ReducedPixel, IsTheOneTakenFromThePixelOrFromTheLastBeforeIt) {
+    const ViewCase& c = GetParam();
+    const QSize reduced = reducedSize(c.full.width(), c.full.height());
+    EXPECT_EQ(reducedPixel(c.fullPixel, c.full, reduced), c.reducedPixel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pixels, ReducedPixel,
+    ::testing::Values(
+        // Reduced by 2: pixels 800 and 801 both lie under reduced pixel 400.
+        ViewCase{"HalvedEven", {2000, 1300}, {800, 600}, {400, 300}},
+        ViewCase{"HalvedOdd", {2000, 1300}, {801, 601}, {400, 300}},
+        ViewCase{"HalvedLast", {2000, 1300}, {1999, 1299}, {999, 649}},
+        // 3000 x 2000 at 974 x 649: column 300 takes 924 and 301 takes 927; 925 and 926 are left
+        // out and belong to 300. Row 200 takes 616, row 201 takes 619.
+        ViewCase{"TakenColumn", {3000, 2000}, {924, 616}, {300, 200}},
+        ViewCase{"LeftOutColumns", {3000, 2000}, {926, 618}, {300, 200}},
+        ViewCase{"NextColumn", {3000, 2000}, {927, 619}, {301, 201}},
+        ViewCase{"NotReduced", {800, 600}, {5, 7}, {5, 7}},
+        // The image area beyond the picture maps on at the same scale.
+        ViewCase{"BeyondThePicture", {2000, 1300}, {2400, 1400}, {1200, 700}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ViewPixels, BeyondTheReducedPictureTheScaleGoesOn) {
+    EXPECT_EQ(fullSizePixel(QPoint(1200, 700), QSize(2000, 1300), QSize(1000, 650)),
+              QPoint(2400, 1400));
+    EXPECT_EQ(fullSizePixel(QPoint(5, 7), QSize(800, 600), QSize(800, 600)), QPoint(5, 7));
+}
+
 }  // namespace

@@ -17,6 +17,8 @@ HEADER = b"Number;Replicate;Pixels;Size [mm];\r\n"
 # The example picture, 2400 x 1600, as the image window shows it: the factor 1600 / 650 stored as
 # a double is a little above the quotient, so both sides come out one short of 975 x 650.
 EXAMPLE_REDUCED = (974, 649)
+# A point of the screen that no window covers.
+OFF_THE_WINDOWS = (1650, 980)
 
 
 def is_paper(rgb):
@@ -180,16 +182,40 @@ class Flows(Flow):
         self.load_example()
         p.key("ctrl+4")
         p.click_picture(300, 300)  # in the reduced view: lost on "Full Size"
+        p.move_pointer(*OFF_THE_WINDOWS)  # over the picture, Full Size would scroll to it
         p.key("ctrl+f")
         full = Bmp(p.save_picture(p.path("full.bmp")))
         self.assertEqual((full.bits, full.width, full.height), (24, 2400, 1600))
         self.assertFalse(near(full, 738, 738, BLACK, 12))
         p.click_picture(500, 400)  # in the full-size view: kept in the picture
+        p.move_pointer(*OFF_THE_WINDOWS)
         p.key("ctrl+f")
         back = Bmp(p.save_picture(p.path("back.bmp")))
         self.assertEqual((back.bits, (back.width, back.height)), (32, EXAMPLE_REDUCED))
         self.assertTrue(near(back, 202, 162, BLACK))  # (500, 400) at 974 / 2400
         self.assertFalse(near(back, 300, 300, BLACK, 6))
+        self.finish()
+
+    def test_zoomed_in_by_ctrl_wheel_a_click_lands_on_the_pixel_under_it(self):
+        p = self.start()
+        self.load_example()
+        p.key("ctrl+4")
+        wx, wy, _, _ = p.geometry(p.image)
+        p.move_pointer(wx + 300, wy + 200)  # over pixel (300, 200) of the reduced view
+        for _ in range(2):  # two notches: 400 %, the pixel still under the mouse
+            p.xdotool("keydown", "ctrl")
+            p.xdotool("click", 4)
+            p.xdotool("keyup", "ctrl")
+        # 40 and 20 screen pixels on are 10 and 5 pixels of the picture on.
+        p.click_picture(340, 220)
+        bmp = Bmp(p.save_picture(p.path("zoomed.bmp")))
+        self.assertEqual((bmp.bits, (bmp.width, bmp.height)), (32, EXAMPLE_REDUCED))
+        for d in (1, 5, 9):  # the arms of the cross-hair around (310, 205)
+            for x, y in [(310 - d, 205), (310 + d, 205), (310, 205 - d), (310, 205 + d)]:
+                self.assertEqual(bmp.rgb(x, y), BLACK, f"({x}, {y})")
+        self.assertNotEqual(bmp.rgb(310, 205), BLACK)
+        self.assertFalse(near(bmp, 340, 220, BLACK, 6))  # where the click lands at 100 %
+        self.assert_stamp(bmp)
         self.finish()
 
     def test_failed_load_keeps_the_picture_and_names_the_file(self):

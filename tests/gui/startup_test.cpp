@@ -141,6 +141,10 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
         {Form1->RedoClick, "Redo Click", "Ctrl+Shift+Z"},
         {Form1->CopyStatistics, "Copy Statistics", "Ctrl+Shift+C"},
         {Form1->FullSize1, "Full Size", "Ctrl+F"},
+        {Form1->ZoomIn1, "Zoom In", "Ctrl++"},
+        {Form1->ZoomOut1, "Zoom Out", "Ctrl+-"},
+        {Form1->ActualSize1, "Actual Size", "Ctrl+0"},
+        {Form1->Fit1, "Fit in Window", "Ctrl+9"},
         {Form1->SingleMeasurement1, "Single Measurement", "Ctrl+1"},
         {Form1->Series1, "Series Measurement", "Ctrl+2"},
         {Form1->Standard1, "Standard", "Ctrl+3"},
@@ -156,7 +160,14 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
                                    QKeySequence(QStringLiteral("Ctrl+Y"))}));
     EXPECT_EQ(Form1->Datei1->actions().size(), 5);
     EXPECT_EQ(Form1->EditMenu->actions().size(), 3);
-    EXPECT_EQ(Form1->Image1->actions().size(), 1);
+    // Full Size, a separator, the zoom shown and the four zoom commands.
+    EXPECT_EQ(Form1->Image1->actions().size(), 7);
+    EXPECT_EQ(Form1->Image1->actions()[0], Form1->FullSize1);
+    EXPECT_EQ(Form1->ZoomShown1->text(), "Zoom 100 %");
+    EXPECT_FALSE(Form1->ZoomShown1->isEnabled());
+    EXPECT_EQ(Form1->ZoomIn1->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl++")),
+                                   QKeySequence(QStringLiteral("Ctrl+="))}));
     EXPECT_EQ(Form1->Measurement1->actions().size(), 5);
     EXPECT_EQ(Form1->WindowMenu->actions().size(), 2);
     EXPECT_EQ(Form1->WindowImage->text(), "&Image");
