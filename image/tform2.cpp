@@ -4,11 +4,23 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
+#include "autolength/body_length.h"
+#include "bitmap/reduction.h"
 #include "measurement/in_force.h"
 #include "ui/guard.h"
 
 TForm2* Form2 = nullptr;
+
+namespace {
+
+// How near a press must come to an object in Auto Length, in pixels of the screen.
+constexpr int kAutoLengthReachScreenPixels = 5;
+
+}  // namespace
 
 TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
     setWindowTitle(QStringLiteral("Image"));
@@ -55,7 +67,43 @@ void TForm2::showPicture(const QImage& image, double scale) {
 
 void TForm2::Image1MouseDown(int X, int Y) {
     guarded([&] {
-        if (dataView_)
+        if (!dataView_)
+            return;
+        if (measurement_.autoLength)
+            measureBodyAt(X, Y);
+        else
             measurement_.click(X, Y, Image1->Canvas(), *dataView_);
     });
+}
+
+void TForm2::measureBodyAt(int X, int Y) {
+    const QSize shown = Image1->pictureSize();
+    const QRect picture(QPoint(0, 0), shown);
+    if (!fullSize_ || fullSize_->isNull() || !picture.contains(X, Y)) {
+        measurement_.autoLengthMissed(X, Y, QString::fromLatin1(kNoObjectHere), *dataView_);
+        return;
+    }
+    // The displayed picture is the full-size one or its reduced copy: a pixel of it stands for
+    // the full-size pixel the reduction took it from, and 5 pixels of the screen for as many of
+    // the full-size picture as they cover at the zoom and the reduction.
+    const QSize full = fullSize_->size();
+    const QPoint press = fullSizePixel(QPoint(X, Y), full, shown);
+    const int reachShown = Image1->zoom().pictureLength(kAutoLengthReachScreenPixels);
+    const int reach = static_cast<int>(
+        std::ceil(static_cast<double>(reachShown) * full.width() / std::max(1, shown.width())));
+    const BodyLength body = measureBodyLength(*fullSize_, press, reach);
+    if (!body.midline) {
+        measurement_.autoLengthMissed(X, Y, body.reason, *dataView_);
+        return;
+    }
+    // Back onto the displayed picture: the pixel that shows each point of the midline.
+    std::vector<QPoint> midline;
+    for (const QPointF& p : body.midline->points) {
+        const QPoint at = reducedPixel(p.toPoint(), full, shown);
+        if (midline.empty() || midline.back() != at)
+            midline.push_back(at);
+    }
+    if (midline.size() == 1)
+        midline.push_back(midline.front());
+    measurement_.autoLengthClick(X, Y, midline, body.midline->length, Image1->Canvas(), *dataView_);
 }

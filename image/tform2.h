@@ -28,6 +28,12 @@ public:
     // is on.
     void showPicture(const QImage& image, double scale = 1);
 
+    // The full-size picture the main window keeps: where Auto Length finds the object under a
+    // press, whatever view is displayed. Bound once both windows exist.
+    void setFullSizePicture(const QImage* picture) { fullSize_ = picture; }
+
+    // A press at pixel (X, Y) of the displayed picture: click processing, or in Auto Length the
+    // object under it measured along its body.
     void Image1MouseDown(int X, int Y);
 
     PictureView* ScrollBox = nullptr;
@@ -38,9 +44,11 @@ public:
 
 private:
     void showWhatIsInForce();
+    void measureBodyAt(int X, int Y);
 
     Measurement& measurement_;
     DataView* dataView_ = nullptr;
+    const QImage* fullSize_ = nullptr;
 };
 
 extern TForm2* Form2;
