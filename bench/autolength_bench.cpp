@@ -9,17 +9,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/forms.h"
 #include "autolength/body_length.h"
 #include "bench/bench_support.h"
 #include "bench/scan_inputs.h"
 #include "bitmap/picture_file.h"
 #include "bitmap/reduction.h"
+#include "image/tform2.h"
+#include "measurement/measurement.h"
+#include "picture/tform1.h"
 #include "support/body_picture.h"
+#include "support/program_session.h"
 
 namespace {
 
@@ -245,6 +251,65 @@ void pressNothing(benchmark::State& state, bool tooLarge) {
     }
 }
 
+// The program's own full-size picture, decoded from the same file as the sheet, with the same
+// bodies drawn on it where the sheet has them (once per load).
+void drawBodiesInTheProgram() {
+    const Sheet& s = sheet();
+    QImage& bitmap = Form1->Bitmap;
+    if (bitmap.size() != s.picture.size())
+        throw std::runtime_error("the program shows another picture");
+    const QPoint probe = s.bodies.front().onBody;
+    const uchar* p = bitmap.constScanLine(probe.y()) + 3 * probe.x();
+    if ((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8 < 128)
+        return;  // drawn already
+    for (int y = 0; y < bitmap.height(); ++y) {
+        std::memcpy(bitmap.scanLine(y), s.picture.constScanLine(y),
+                    static_cast<std::size_t>(bitmap.width()) * 3);
+    }
+}
+
+// From a press in Auto Length to the record drawn and repainted: the image window's press on the
+// displayed picture, the body found in the full-size picture, the midline, cross-hairs and number
+// drawn, the record and its table row, the event loop until idle. Each press is taken back
+// (untimed) before the next, so that every one finds the same picture.
+void pressInProgram(benchmark::State& state, const PlacedBody* placed, bool fullSizeView) {
+    try {
+        ProgramSession& session = programWith(scanInput("A4_1200dpi_9921x14031"));
+        drawBodiesInTheProgram();
+        if (fullSizeView) {
+            Form1->Scale();
+            ProgramSession::settle();
+        }
+        Form1->AutoLength1Click();
+        const QPoint at = fullSizeView ? placed->onBody
+                                       : reducedPixel(placed->onBody, Form1->Bitmap.size(),
+                                                      Form1->bitmap_klein.size());
+        Form2->ScrollBox->ensureVisible(at.x(), at.y());
+        ProgramSession::settle();
+        std::vector<double> presses;
+        int recorded = 0;
+        for (auto _ : state) {
+            presses.push_back(timed([&] { clickAndRepaint(at); }));
+            if (theMeasurement().number != 1)
+                throw std::runtime_error(placed->body.name + ": nothing recorded");
+            recorded = theMeasurement().animals[0].length;
+            state.SetIterationTime(presses.back());
+            Form1->undoClick();
+            ProgramSession::settle();
+        }
+        state.counters["recorded_view_px"] = recorded;
+        state.counters["true_px"] = placed->body.length;
+        if (fullSizeView) {
+            Form1->Scale();  // back to the reduced view, where the other benchmarks expect it
+            ProgramSession::settle();
+        }
+        session.expectNoMessages("Auto Length");
+        state.counters["press_ms"] = median(presses) * 1e3;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 }  // namespace
 
 void registerAutoLengthBenchmarks() {
@@ -268,6 +333,25 @@ void registerAutoLengthBenchmarks() {
         setRunLength(benchmark::RegisterBenchmark(
             ("AutoLength/Beside/" + name).c_str(),
             [find](benchmark::State& state) { pressBody(state, find(), Press::Beside); }));
+    }
+    for (const char* name : {"Ellipse100", "Worm300", "Legs1000", "Worm2000", "Legs2000"}) {
+        const auto find = [name = std::string(name)]() -> const PlacedBody* {
+            for (const PlacedBody& p : sheet().bodies)
+                if (p.body.name == name)
+                    return &p;
+            throw std::runtime_error("no body " + name);
+        };
+        for (const bool full : {false, true}) {
+            benchmark::RegisterBenchmark(
+                (std::string("AutoLength/Program/") + (full ? "FullSize/" : "Reduced/") + name)
+                    .c_str(),
+                [find, full](benchmark::State& state) { pressInProgram(state, find(), full); })
+                ->Iterations(10)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     setRunLength(
         benchmark::RegisterBenchmark("AutoLength/Nothing/Background",

@@ -322,6 +322,18 @@ def autolength(out, runs, memory_path):
         r = runs.get(("AutoLength/Nothing", key))
         if r:
             out.append(f"| {label} | | | {fmt_ms(ms(r))} | | {r['window_Mpx']:.2f} Mpx |")
+    program = [(name, runs.get(("AutoLength/Program/Reduced", name)),
+                runs.get(("AutoLength/Program/FullSize", name)))
+               for name in ("Ellipse100", "Worm300", "Legs1000", "Worm2000", "Legs2000")]
+    if any(r or f for _, r, f in program):
+        out.append("")
+        out.append("| Auto Length in the program, from the press to the record drawn and repainted "
+                   "| Reduced view | Its record | Full-size view | Its record |")
+        out.append("|---|---:|---:|---:|---:|")
+        for name, r, f in program:
+            cells = [f"{fmt_ms(ms(x))} | {x['recorded_view_px']:.0f} px" if x else " | "
+                     for x in (r, f)]
+            out.append(f"| {name} | " + " | ".join(cells) + " |")
     if memory_path and os.path.exists(memory_path):
         with open(memory_path, encoding="utf-8") as f:
             memory = json.loads(f.read().strip().splitlines()[-1])

@@ -13,6 +13,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("LM_BINARY", os.path.join(HERE, "..", "..", "build", "lengthmeasure"))
 EXAMPLE = os.path.join(HERE, "..", "..", "examples", "sample_scan.jpg")
 BLACK = (0, 0, 0)
+NAVY = (0, 0, 128)
 HEADER = b"Number;Replicate;Pixels;Size [mm];\r\n"
 # The example picture, 2400 x 1600, as the image window shows it: the factor 1600 / 650 stored as
 # a double is a little above the quotient, so both sides come out one short of 975 x 650.
@@ -141,6 +142,33 @@ class Flows(Flow):
         data = p.save_measurement(p.path("mm.csv"))
         # 1 mm equals 5 pixels (14 / 3 rounded): 55 pixels are 11 mm.
         self.assertEqual(data, export(example, ["R1;55;11"]))
+        self.finish()
+
+    def test_auto_length_measures_a_worm_of_the_example_with_one_click(self):
+        # The example is drawn at 12 pixels per millimetre; its top left worm runs along a curve
+        # of 153.4 pixels of the scan (12.78 mm), which the reduced view shows 1600 / 650 times
+        # smaller: 62.3 of its pixels. One click on the worm's middle measures it along its body.
+        p = self.start(scanner_txt=b"Flatbed 300 dpi;12\r\n")
+        example = self.load_example()
+        p.key("Tab Tab", window=p.main)
+        p.xdotool("key", "ctrl+a")
+        p.type("Flatbed 300 dpi")
+        p.key("ctrl+5")
+        p.click_picture(150, 104)
+        data = p.save_measurement(p.path("auto.csv"))
+        lines = data.split(b"\r\n")
+        self.assertEqual(lines[2], b"Counts:;1")
+        number, replicate, pixels, size = lines[4].split(b";")
+        self.assertEqual((number, replicate), (b"0", b"R1"))
+        self.assertTrue(61 <= int(pixels) <= 63, pixels)
+        self.assertAlmostEqual(float(size), 153.4 / 12, delta=0.02 * 153.4 / 12)
+        # A click on the paper beside nothing records nothing; the midline is on the picture.
+        p.click_picture(600, 560)
+        self.assertIn(b"Counts:;1\r\n", p.save_measurement(p.path("auto.csv")))
+        # Tabbing out of the colour box put its colour in force for the marks.
+        bmp = Bmp(p.save_picture(p.path("auto.bmp")))
+        self.assertTrue(near(bmp, 150, 104, NAVY, radius=3), "the midline through the worm")
+        self.assertFalse(near(bmp, 600, 560, NAVY, radius=6), "no mark on the paper")
         self.finish()
 
     def test_typed_preset_name_puts_its_calibration_in_force(self):
