@@ -21,9 +21,15 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = science ] || fail "Section: $(field Section)"
 field Maintainer | grep -q '<.*@.*>' || fail "Maintainer: $(field Maintainer)"
 # Found by dpkg-shlibdeps from the executable, not written by hand.
-for lib in libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libc6; do
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libqt6charts6 libqt6svg6 libjpeg62-turbo \
+           libopencv-core406 libopencv-imgproc406 libc6; do
   field Depends | grep -q "\b$lib (>=" || fail "Depends lacks $lib: $(field Depends)"
 done
+# Of OpenCV only core and imgproc: its other modules bring Qt 5, which must never be loaded beside
+# Qt 6.
+if field Depends | grep -q -i -E 'qt5|opencv-(highgui|videoio|contrib)'; then
+  fail "Depends names Qt 5 or an OpenCV module that brings it: $(field Depends)"
+fi
 
 contents="$(dpkg-deb -c "$deb" | awk '{print $6}')"
 for f in usr/bin/lengthmeasure usr/share/applications/$id.desktop \
@@ -59,4 +65,8 @@ grep -qx 'License: MIT' "$copyright" || fail "the copyright file names no MIT li
 out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/lengthmeasure" --version)" ||
   fail "the packaged program's --version failed"
 [ "$out" = "lengthmeasure $version" ] || fail "the packaged program says '$out'"
+# And the packaged program itself loads no Qt 5 library.
+if ldd "$root/usr/bin/lengthmeasure" | grep -q -i 'libQt5'; then
+  fail "the packaged program loads Qt 5: $(ldd "$root/usr/bin/lengthmeasure" | grep -i libQt5)"
+fi
 echo "package $(basename "$deb") ok"
