@@ -382,6 +382,26 @@ class Program:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+
+
+def program_on_example(binary):
+    """The program started on the bundled example's scanner.txt, with its sample scan loaded (a
+    copy in the program's folder); for the screenshots of the documentation."""
+    with open(os.path.join(EXAMPLES, "scanner.txt"), "rb") as f:
+        presets = f.read()
+    p = Program(binary, scanner_txt=presets)
+    try:
+        example = p.path("sample_scan.jpg")
+        shutil.copy(os.path.join(EXAMPLES, "sample_scan.jpg"), example)
+        p.load_picture(example)
+        wait_for(lambda: p.window_name(p.image) == example, "the picture")
+    except BaseException:
+        p.stop()
+        raise
+    return p
+
+
 class _ClientMessage(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),

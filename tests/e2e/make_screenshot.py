@@ -1,27 +1,21 @@
-"""Makes docs/screenshot.png: the program on the bundled example after a short series measurement.
+"""Makes docs/screenshot.png: the program on the bundled example after a short series measurement,
+sizes in millimetres from the scan's own preset.
 
     python3 tests/e2e/make_screenshot.py build/lengthmeasure docs/screenshot.png
 """
 
-import os
-import shutil
 import subprocess
 import sys
 
-from driver import Program, wait_for
-
-HERE = os.path.dirname(os.path.abspath(__file__))
+from driver import program_on_example
 
 
 def main(binary, out):
-    with open(os.path.join(HERE, "..", "..", "examples", "scanner.txt"), "rb") as f:
-        presets = f.read()
-    p = Program(binary, scanner_txt=presets)
+    p = program_on_example(binary)
     try:
-        example = p.path("sample_scan.jpg")
-        shutil.copy(os.path.join(HERE, "..", "..", "examples", "sample_scan.jpg"), example)
-        p.load_picture(example)
-        wait_for(lambda: p.window_name(p.image) == example, "the picture")
+        p.key("Tab Tab", window=p.main)  # the scanner chooser
+        p.xdotool("key", "ctrl+a")
+        p.type("Flatbed 300 dpi")
         p.key("ctrl+2")
         for a, b in [((125, 103), (180, 103)), ((589, 161), (594, 225)), ((770, 444), (815, 450)),
                      ((315, 365), (352, 372))]:

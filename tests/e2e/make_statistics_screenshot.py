@@ -1,31 +1,22 @@
 """Makes docs/statistics.png: the data window's Statistics page after a series measurement of two
-replicates on the bundled example, sizes in millimetres from the Flatbed 600 dpi preset.
+replicates on the bundled example, sizes in millimetres from the Flatbed 300 dpi preset (the
+scan's own 12 pixels per millimetre).
 
     python3 tests/e2e/make_statistics_screenshot.py build/lengthmeasure docs/statistics.png
 """
 
-import os
-import shutil
 import subprocess
 import sys
 
-from driver import Program, wait_for
-
-HERE = os.path.dirname(os.path.abspath(__file__))
+from driver import program_on_example
 
 
 def main(binary, out):
-    with open(os.path.join(HERE, "..", "..", "examples", "scanner.txt"), "rb") as f:
-        presets = f.read()
-    p = Program(binary, scanner_txt=presets)
+    p = program_on_example(binary)
     try:
-        example = p.path("sample_scan.jpg")
-        shutil.copy(os.path.join(HERE, "..", "..", "examples", "sample_scan.jpg"), example)
-        p.load_picture(example)
-        wait_for(lambda: p.window_name(p.image) == example, "the picture")
         p.key("Tab Tab", window=p.main)  # the scanner chooser
         p.xdotool("key", "ctrl+a")
-        p.type("Flatbed 600 dpi")
+        p.type("Flatbed 300 dpi")
         p.key("ctrl+2")
         # Horizontal objects of these lengths in pixels, one row each, for two replicates.
         samples = {"R1": [160, 172, 181, 190, 195, 204, 210, 222, 236, 250],
