@@ -135,8 +135,11 @@ void Measurement::Image1MouseDown(int X, int Y, DrawingSurface& surface, DataVie
     new_ = false;
     view.setLengthReadout(intToStr(laenge));
 
-    if (mklick == 1)
-        completeRecord(X, Y, view);
+    if (mklick == 1) {
+        completeRecord(QPoint(mousex_old, mousey_old), QPoint(X, Y), view, [&] {
+            return sizeInMm(laenge, standard.length, displayScale, standardScale);
+        });
+    }
 
     mousex_old = X;
     mousey_old = Y;
@@ -168,19 +171,9 @@ void Measurement::autoLengthClick(int X, int Y, const std::vector<QPoint>& midli
             new_ = true;
             v.setLengthReadout(intToStr(laenge));
 
-            number = number + 1;
-            animals.resize(static_cast<std::size_t>(number));
-            tanimal& r = animals[static_cast<std::size_t>(number - 1)];
-            r.number = r.number + 1;
-            r.length = laenge;
-            if (std)
-                r.size = sizeInMmOfScan(fullSizeLength, standard.length, standardScale);
-            r.s_x = start.x();
-            r.s_y = start.y();
-            r.e_x = end.x();
-            r.e_y = end.y();
-            r.rep = v.replicateText();
-            showRecord(r, v);
+            completeRecord(start, end, v, [&] {
+                return sizeInMmOfScan(fullSizeLength, standard.length, standardScale);
+            });
             mousex_old = end.x();
             mousey_old = end.y();
         });
@@ -192,19 +185,19 @@ void Measurement::autoLengthMissed(int X, int Y, const QString& reason, DataView
     view.setLengthReadout(reason);
 }
 
-void Measurement::completeRecord(int X, int Y, DataView& view) {
+void Measurement::completeRecord(QPoint start, QPoint end, DataView& view,
+                                 const std::function<double()>& sizeInMillimetres) {
     number = number + 1;
     animals.resize(static_cast<std::size_t>(number));
     tanimal& r = animals[static_cast<std::size_t>(number - 1)];
     r.number = r.number + 1;
     r.length = laenge;
     if (std)
-        // Throws for a calibration of 0.
-        r.size = sizeInMm(laenge, standard.length, displayScale, standardScale);
-    r.e_x = X;
-    r.e_y = Y;
-    r.s_x = mousex_old;
-    r.s_y = mousey_old;
+        r.size = sizeInMillimetres();  // throws for a calibration of 0
+    r.e_x = end.x();
+    r.e_y = end.y();
+    r.s_x = start.x();
+    r.s_y = start.y();
     r.rep = view.replicateText();
     showRecord(r, view);
 }

@@ -115,7 +115,10 @@ private:
     // Sets each click field that differs between `from` and `to` to its value in `to`, and the
     // records from to.firstRecord on to to.records.
     void apply(const ClickMoment& from, const ClickMoment& to);
-    void completeRecord(int X, int Y, DataView& view);
+    // Completes the next record, of `laenge` pixels from `start` to `end`, with its table row; its
+    // size from `sizeInMillimetres` while a calibration is in force.
+    void completeRecord(QPoint start, QPoint end, DataView& view,
+                        const std::function<double()>& sizeInMillimetres);
     void drawCrossHair(int X, int Y, DrawingSurface& surface) const;
     void showPress(int X, int Y, DataView& view);
     // Puts a completed record into row `number` of the table.
