@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/jpeg_writer.h"
+#include "support/xorshift.h"
 
 namespace {
 
@@ -26,21 +27,6 @@ struct Rgb {
 struct Specimen {
     double cx, cy, rx, ry;
     Rgb body;
-};
-
-// Fast, deterministic grain: the same file on every machine and run.
-class XorShift {
-public:
-    explicit XorShift(std::uint32_t seed) : state_(seed ? seed : 1u) {}
-    std::uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-
-private:
-    std::uint32_t state_;
 };
 
 unsigned char clampByte(int v) {

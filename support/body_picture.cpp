@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "support/xorshift.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -11,24 +13,6 @@ constexpr double kPi = 3.14159265358979323846;
 double radians(double degrees) {
     return degrees * kPi / 180;
 }
-
-class XorShift {
-public:
-    explicit XorShift(std::uint32_t seed) : state_(seed ? seed : 1u) {}
-    std::uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-    // -spread .. spread
-    int around(int spread) {
-        return static_cast<int>(next() % static_cast<std::uint32_t>(2 * spread + 1)) - spread;
-    }
-
-private:
-    std::uint32_t state_;
-};
 
 int clampByte(double v) {
     return std::clamp(static_cast<int>(std::lround(v)), 0, 255);
