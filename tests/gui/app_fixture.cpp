@@ -1,5 +1,6 @@
 #include "tests/gui/app_fixture.h"
 
+#include <QPaintEvent>
 #include <QTest>
 
 #include "platform/locale_facts.h"
@@ -40,4 +41,10 @@ QImage whitePicture(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     return image;
+}
+
+bool PaintProbe::eventFilter(QObject*, QEvent* e) {
+    if (e->type() == QEvent::Paint)
+        rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+    return false;
 }

@@ -6,8 +6,11 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QObject>
+#include <QRect>
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "app/forms.h"
 #include "ausgabe/tform3.h"
@@ -16,6 +19,13 @@
 #include "picture/tform1.h"
 #include "support/program_session.h"
 #include "tests/support/printers.h"
+
+// Keeps the rectangle of every paint event of the widgets it is installed on.
+class PaintProbe : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override;
+    std::vector<QRect> rects;
+};
 
 // A 32-bit white picture.
 QImage whitePicture(int width, int height);

@@ -225,15 +225,7 @@ TEST_F(Clicks, ShortcutsWorkFromTheImageWindow) {
 
 TEST_F(Clicks, APressRepaintsOnlyWhatItDrew) {
     // The control asks for the rectangles it drew on, not for the whole picture.
-    class Probe : public QObject {
-    public:
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint)
-                rects.push_back(static_cast<QPaintEvent*>(e)->rect());
-            return false;
-        }
-        std::vector<QRect> rects;
-    } probe;
+    PaintProbe probe;
     Form2->Image1->setAutoSize(false);
     Form2->Image1->setAreaSize(QSize(600, 600));
     QImage white(600, 600, QImage::Format_RGB32);

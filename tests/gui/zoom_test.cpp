@@ -287,15 +287,7 @@ TEST_F(Zoomed, ALineDrawnZoomedOutShowsAtOnce) {
 
 // A click at 400 % asks for the screen pixels of what it drew, not for the picture.
 TEST_F(Zoomed, APressRepaintsOnlyTheScreenPixelsOfWhatItDrew) {
-    class Probe : public QObject {
-    public:
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint)
-                rects.push_back(static_cast<QPaintEvent*>(e)->rect());
-            return false;
-        }
-        std::vector<QRect> rects;
-    } probe;
+    PaintProbe probe;
     Form2->showPicture(whitePicture(600, 600));
     setZoom(2);
     scrollTo(QPoint(900, 900));  // the click's place in sight
