@@ -253,6 +253,13 @@ class Program:
     def type(self, text):
         self.xdotool("type", "--delay", "2", text)
 
+    def choose_preset(self, name):
+        """Types `name` into the scanner chooser ("Refernce"), two tabs on from the colour box,
+        which has the focus at start-up; leaving the colour box puts its colour in force."""
+        self.key("Tab Tab", window=self.main)
+        self.xdotool("key", "ctrl+a")
+        self.type(name)
+
     def click_picture(self, x, y, button=1):
         """A press at pixel (x, y) of the displayed picture, found from the image window's place."""
         wx, wy, _, _ = self.geometry(self.image)

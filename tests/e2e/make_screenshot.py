@@ -13,9 +13,7 @@ from driver import program_on_example
 def main(binary, out):
     p = program_on_example(binary)
     try:
-        p.key("Tab Tab", window=p.main)  # the scanner chooser
-        p.xdotool("key", "ctrl+a")
-        p.type("Flatbed 300 dpi")
+        p.choose_preset("Flatbed 300 dpi")
         p.key("ctrl+2")
         for a, b in [((125, 103), (180, 103)), ((589, 161), (594, 225)), ((770, 444), (815, 450)),
                      ((315, 365), (352, 372))]:

@@ -14,9 +14,7 @@ from driver import program_on_example
 def main(binary, out):
     p = program_on_example(binary)
     try:
-        p.key("Tab Tab", window=p.main)  # the scanner chooser
-        p.xdotool("key", "ctrl+a")
-        p.type("Flatbed 300 dpi")
+        p.choose_preset("Flatbed 300 dpi")
         p.key("ctrl+2")
         # Horizontal objects of these lengths in pixels, one row each, for two replicates.
         samples = {"R1": [160, 172, 181, 190, 195, 204, 210, 222, 236, 250],

@@ -150,9 +150,7 @@ class Flows(Flow):
         # smaller: 62.3 of its pixels. One click on the worm's middle measures it along its body.
         p = self.start(scanner_txt=b"Flatbed 300 dpi;12\r\n")
         example = self.load_example()
-        p.key("Tab Tab", window=p.main)
-        p.xdotool("key", "ctrl+a")
-        p.type("Flatbed 300 dpi")
+        p.choose_preset("Flatbed 300 dpi")
         p.key("ctrl+5")
         p.click_picture(150, 104)
         data = p.save_measurement(p.path("auto.csv"))
@@ -174,10 +172,7 @@ class Flows(Flow):
     def test_typed_preset_name_puts_its_calibration_in_force(self):
         p = self.start()
         example = self.load_example()
-        # The scanner chooser: two tabs on from the colour box, which has the focus at start-up.
-        p.key("Tab Tab", window=p.main)
-        p.xdotool("key", "ctrl+a")
-        p.type("Flatbed 600 dpi")
+        p.choose_preset("Flatbed 600 dpi")
         p.key("ctrl+2")
         p.click_picture(400, 500)
         p.click_picture(448, 500)
