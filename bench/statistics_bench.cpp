@@ -74,6 +74,26 @@ double pageUpdate(const Measurement& m) {
     });
 }
 
+// The page's update after `forth` and after `back`, round after round, each a change of `m`; the
+// iteration's time is the first. Medians of each, in milliseconds.
+struct BackAndForth {
+    double forthMs = 0;
+    double backMs = 0;
+};
+template <typename Forth, typename Back>
+BackAndForth timeBackAndForth(benchmark::State& state, Measurement& m, Forth&& forth, Back&& back) {
+    std::vector<double> forths, backs;
+    int i = 0;
+    for (auto _ : state) {
+        forth(i++);
+        forths.push_back(pageUpdate(m));
+        back();
+        backs.push_back(pageUpdate(m));
+        state.SetIterationTime(forths.back());
+    }
+    return {median(forths) * 1e3, median(backs) * 1e3};
+}
+
 // A record completed and taken back again, round after round, as the page sees a click and its
 // undo. `binWidth` empty: automatic (20 px: 35 bins); "1": 700 bins asked for, merged into 70.
 void recordAndUndo(benchmark::State& state, const char* binWidth) {
@@ -81,23 +101,21 @@ void recordAndUndo(benchmark::State& state, const char* binWidth) {
         Measurement& m = measurementOnThePage(false);
         page().BinWidth->setText(QString::fromLatin1(binWidth));
         ProgramSession::settle();
-        std::vector<double> adds, undos;
-        int i = 0;
-        for (auto _ : state) {
-            m.animals.push_back(extraRecord(i, QStringLiteral("R%1").arg(1 + i % 13)));
-            ++m.number;
-            adds.push_back(pageUpdate(m));
-            m.animals.pop_back();
-            --m.number;
-            undos.push_back(pageUpdate(m));
-            state.SetIterationTime(adds.back());
-            ++i;
-        }
+        const BackAndForth t = timeBackAndForth(
+            state, m,
+            [&](int i) {
+                m.animals.push_back(extraRecord(i, QStringLiteral("R%1").arg(1 + i % 13)));
+                ++m.number;
+            },
+            [&] {
+                m.animals.pop_back();
+                --m.number;
+            });
         state.counters["records"] = kRecords;
         state.counters["bins"] = page().histogram().bins;
         state.counters["replicates"] = static_cast<double>(page().sample().labels().size());
-        state.counters["record_ms"] = median(adds) * 1e3;
-        state.counters["undo_ms"] = median(undos) * 1e3;
+        state.counters["record_ms"] = t.forthMs;
+        state.counters["undo_ms"] = t.backMs;
         leaveTheMeasurement();
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -111,20 +129,19 @@ void newReplicate(benchmark::State& state, const char* binWidth) {
         Measurement& m = measurementOnThePage(false);
         page().BinWidth->setText(QString::fromLatin1(binWidth));
         ProgramSession::settle();
-        std::vector<double> adds, undos;
-        int i = 0;
-        for (auto _ : state) {
-            m.animals.push_back(extraRecord(i++, QStringLiteral("X7")));
-            ++m.number;
-            adds.push_back(pageUpdate(m));
-            m.animals.pop_back();
-            --m.number;
-            undos.push_back(pageUpdate(m));
-            state.SetIterationTime(adds.back());
-        }
+        const BackAndForth t = timeBackAndForth(
+            state, m,
+            [&](int i) {
+                m.animals.push_back(extraRecord(i, QStringLiteral("X7")));
+                ++m.number;
+            },
+            [&] {
+                m.animals.pop_back();
+                --m.number;
+            });
         state.counters["bins"] = page().histogram().bins;
-        state.counters["record_ms"] = median(adds) * 1e3;
-        state.counters["undo_ms"] = median(undos) * 1e3;
+        state.counters["record_ms"] = t.forthMs;
+        state.counters["undo_ms"] = t.backMs;
         leaveTheMeasurement();
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -135,16 +152,10 @@ void newReplicate(benchmark::State& state, const char* binWidth) {
 void calibration(benchmark::State& state) {
     try {
         Measurement& m = measurementOnThePage(false);
-        std::vector<double> ons, offs;
-        for (auto _ : state) {
-            m.std = true;
-            ons.push_back(pageUpdate(m));
-            m.std = false;
-            offs.push_back(pageUpdate(m));
-            state.SetIterationTime(ons.back());
-        }
-        state.counters["on_ms"] = median(ons) * 1e3;
-        state.counters["off_ms"] = median(offs) * 1e3;
+        const BackAndForth t = timeBackAndForth(
+            state, m, [&](int) { m.std = true; }, [&] { m.std = false; });
+        state.counters["on_ms"] = t.forthMs;
+        state.counters["off_ms"] = t.backMs;
         leaveTheMeasurement();
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -155,16 +166,10 @@ void calibration(benchmark::State& state) {
 void newMeasurement(benchmark::State& state) {
     try {
         Measurement& m = measurementOnThePage(false);
-        std::vector<double> empties, fulls;
-        for (auto _ : state) {
-            m.number = 0;
-            empties.push_back(pageUpdate(m));
-            m.number = kRecords;
-            fulls.push_back(pageUpdate(m));
-            state.SetIterationTime(empties.back());
-        }
-        state.counters["emptied_ms"] = median(empties) * 1e3;
-        state.counters["filled_ms"] = median(fulls) * 1e3;
+        const BackAndForth t = timeBackAndForth(
+            state, m, [&](int) { m.number = 0; }, [&] { m.number = kRecords; });
+        state.counters["emptied_ms"] = t.forthMs;
+        state.counters["filled_ms"] = t.backMs;
         leaveTheMeasurement();
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
