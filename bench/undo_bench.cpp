@@ -26,7 +26,7 @@ void longLine(benchmark::State& state, const ScanInput* input) {
         Form1->Scale();  // the full-size view
         ProgramSession::settle();
         Form1->Seriesmeasurment();
-        const ClickHistory& history = theMeasurement().history();
+        const History& history = theMeasurement().history();
         const QPoint from(2, 2);
         const QPoint to(input->width - 3, input->height - 3);
         if (theMeasurement().mklick != 1)

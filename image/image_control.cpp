@@ -110,27 +110,29 @@ QRect ImageControl::screenPictureRect() const {
     return QRect(0, 0, zoom_.screenLength(size.width()), zoom_.screenLength(size.height()));
 }
 
-void ImageControl::press(QPoint screen) {
-    const QPoint at = pictureAt(screen);
-    Q_EMIT mousePressed(at.x(), at.y());
+void ImageControl::press(QPoint screen, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                         bool doubleClick) {
+    Q_EMIT mousePressed(pictureAt(screen), button, modifiers, doubleClick);
 }
 
 void ImageControl::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
     if (!zoom_.isActualSize()) {
         const QRect exposed = event->rect() & screenPictureRect();
-        if (exposed.isEmpty())
-            return;
-        QPainter painter(this);
-        paintZoomed(painter, exposed);
-        return;
+        if (!exposed.isEmpty())
+            paintZoomed(painter, exposed);
+    } else {
+        const QRect exposed = event->rect() & picture_.rect();
+        if (!exposed.isEmpty()) {
+            picture_.paint(exposed, [&](const QImage& source, const QRect& band) {
+                painter.drawImage(band.topLeft(), source, band);
+            });
+        }
     }
-    const QRect exposed = event->rect() & picture_.rect();
-    if (exposed.isEmpty())
-        return;
-    QPainter painter(this);
-    picture_.paint(exposed, [&](const QImage& source, const QRect& band) {
-        painter.drawImage(band.topLeft(), source, band);
-    });
+    if (overlay_) {
+        painter.setClipRect(event->rect());
+        overlay_(painter, event->rect());
+    }
 }
 
 void ImageControl::paintZoomed(QPainter& painter, const QRect& exposed) {
@@ -175,5 +177,18 @@ void ImageControl::paintZoomed(QPainter& painter, const QRect& exposed) {
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event) {
-    press(event->position().toPoint());
+    press(event->position().toPoint(), event->button(), event->modifiers());
+}
+
+void ImageControl::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is a press like any other.
+    press(event->position().toPoint(), event->button(), event->modifiers(), true);
+}
+
+void ImageControl::mouseMoveEvent(QMouseEvent* event) {
+    Q_EMIT mouseMoved(pictureAt(event->position().toPoint()), event->buttons());
+}
+
+void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
+    Q_EMIT mouseReleased(pictureAt(event->position().toPoint()), event->button());
 }

@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "bitmap/lazy_picture_copy.h"
@@ -65,17 +66,31 @@ public:
     // Where the picture itself is drawn, in the control's coordinates.
     QRect screenPictureRect() const;
 
-    // A press at `screen`: click processing at the pixel it hits (mousePressed).
-    void press(QPoint screen);
+    // A press of `button` at `screen`: reported at the pixel it hits (mousePressed).
+    void press(QPoint screen, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool doubleClick = false);
+
+    // Drawn after the picture on every repaint, over it and not into it: `exposed` in the
+    // control's own coordinates.
+    using Overlay = std::function<void(QPainter& painter, const QRect& exposed)>;
+    void setOverlay(Overlay overlay) { overlay_ = std::move(overlay); }
 
 Q_SIGNALS:
-    // A press, at the pixel of the picture it hit.
-    void mousePressed(int x, int y);
+    // A press, at the pixel of the picture it hit; the second press of a double click is one too.
+    void mousePressed(QPoint pixel, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                      bool doubleClick);
+    // The mouse moved, with `buttons` held (without any only while mouse tracking is on).
+    void mouseMoved(QPoint pixel, Qt::MouseButtons buttons);
+    // A button let go.
+    void mouseReleased(QPoint pixel, Qt::MouseButton button);
     void zoomChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void resizeToArea();
@@ -96,6 +111,7 @@ private:
     // for each screen column.
     QImage screen_;
     std::vector<int> columns_;
+    Overlay overlay_;
     // Repaints only what it drew on.
     PictureSurface surface_{picture_, [this](const QRect& rect) { update(screenRect(rect)); }};
 };

@@ -146,6 +146,10 @@ void PictureView::wheelEvent(QWheelEvent* event) {
 }
 
 void PictureView::keyPressEvent(QKeyEvent* event) {
+    if (keys_ && keys_(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Space) {
         if (!event->isAutoRepeat())
             setSpaceHeld(true);
@@ -204,6 +208,7 @@ bool PictureView::panEvent(QEvent* event) {
                 return false;
             }
             panButton_ = e->button();
+            panModifiers_ = e->modifiers();
             panPressed_ = e->position().toPoint();
             panLast_ = e->globalPosition().toPoint();
             return true;
@@ -235,7 +240,7 @@ bool PictureView::panEvent(QEvent* event) {
             setSpaceHeld(spaceHeld_);
             // A middle press that was not dragged is the click it always was.
             if (click)
-                control_->press(panPressed_);
+                control_->press(panPressed_, Qt::MiddleButton, panModifiers_);
             return true;
         }
         default:

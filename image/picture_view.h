@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QScrollArea>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "image/zoom.h"
@@ -50,6 +51,11 @@ public:
 
     bool isPanning() const { return pan_ != Pan::None; }
 
+    // Offered every key pressed in the view before the view's own keys (Space, the scroll keys);
+    // returns whether it took the key.
+    using Keys = std::function<bool(int key, Qt::KeyboardModifiers modifiers)>;
+    void setKeys(Keys keys) { keys_ = std::move(keys); }
+
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -72,8 +78,10 @@ private:
     enum class Pan { None, Pending, Dragging };
     Pan pan_ = Pan::None;
     Qt::MouseButton panButton_ = Qt::NoButton;
+    Qt::KeyboardModifiers panModifiers_;
     QPoint panPressed_;  // where the middle button went down, in the control
     QPoint panLast_;     // the mouse's last global position while panning
+    Keys keys_;
 };
 
 // How the zoom is shown in the menu: "Zoom 400 %", "Zoom 12.5 %" with the user's decimal

@@ -3,24 +3,17 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
-#include <vector>
+#include <optional>
 
-#include "autolength/body_length.h"
 #include "bitmap/reduction.h"
+#include "image/auto_length_tool.h"
+#include "image/click_tool.h"
 #include "measurement/in_force.h"
 #include "ui/guard.h"
 
 TForm2* Form2 = nullptr;
-
-namespace {
-
-// How near a press must come to an object in Auto Length, in pixels of the screen.
-constexpr int kAutoLengthReachScreenPixels = 5;
-
-}  // namespace
 
 TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
     setWindowTitle(QStringLiteral("Image"));
@@ -36,8 +29,6 @@ TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
     ScrollBox->setFrameShape(QFrame::NoFrame);
     layout->addWidget(ScrollBox);
 
-    connect(Image1, &ImageControl::mousePressed, this, &TForm2::Image1MouseDown);
-
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::StyledPanel);
     auto* lineLayout = new QHBoxLayout(line);
@@ -45,65 +36,169 @@ TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
     lineLayout->setSpacing(24);
     ModeReadout = new QLabel(line);
     CalibrationReadout = new QLabel(line);
-    for (QLabel* readout : {ModeReadout, CalibrationReadout}) {
+    ZoomReadout = new QLabel(line);
+    for (QLabel* readout : {ModeReadout, CalibrationReadout, ZoomReadout}) {
         readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
         lineLayout->addWidget(readout);
     }
     lineLayout->addStretch(1);
     layout->addWidget(line);
+
+    // One tool per kind of press; the mode in force picks the current one.
+    installTool(ToolKind::Clicks, std::make_unique<ClickTool>(*this));
+    installTool(ToolKind::AutoLength, std::make_unique<AutoLengthTool>(*this));
+
+    connect(Image1, &ImageControl::mousePressed, this,
+            [this](QPoint pixel, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                   bool doubleClick) {
+                pressed({pixel, button, modifiers, doubleClick});
+            });
+    connect(Image1, &ImageControl::mouseMoved, this,
+            [this](QPoint pixel, Qt::MouseButtons buttons) {
+                guarded([&] { tool_->move(pixel, buttons); });
+            });
+    connect(Image1, &ImageControl::mouseReleased, this,
+            [this](QPoint pixel, Qt::MouseButton button) {
+                guarded([&] { tool_->release(pixel, button); });
+            });
+    ScrollBox->setKeys([this](int key, Qt::KeyboardModifiers modifiers) {
+        bool taken = false;
+        guarded([&] { taken = tool_->key(key, modifiers); });
+        return taken;
+    });
+    Image1->setOverlay([this](QPainter& painter, const QRect& exposed) {
+        tool_->paintOverlay(painter, exposed, *Image1);
+    });
+    connect(Image1, &ImageControl::zoomChanged, this, [this] {
+        showZoom();
+        Q_EMIT zoomChanged();
+    });
     connect(&measurement_, &Measurement::changed, this, &TForm2::showWhatIsInForce);
+    followMode();
     showWhatIsInForce();
+    showZoom();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::installTool(ToolKind kind, std::unique_ptr<ImageTool> tool) {
+    std::unique_ptr<ImageTool>& slot = tools_[kind];
+    const bool current = slot && slot.get() == tool_;
+    if (current) {
+        tool_->leave();
+        tool_ = nullptr;
+    }
+    slot = std::move(tool);
+    if (current)
+        followMode();
+}
+
+void TForm2::followMode() {
+    ImageTool* tool = tools_.at(modeRow(measurement_.mode()).tool).get();
+    if (tool == tool_)
+        return;
+    if (tool_)
+        tool_->leave();
+    tool_ = tool;
+    Image1->setMouseTracking(tool_->tracksMouse());
+    Image1->update();
 }
 
 void TForm2::showWhatIsInForce() {
+    followMode();
     ModeReadout->setText(modeText(measurement_));
     CalibrationReadout->setText(calibrationText(measurement_));
 }
 
-void TForm2::showPicture(const QImage& image, double scale) {
-    Image1->setPicture(image);
-    measurement_.pictureShown(scale);
+QString TForm2::zoomText() const {
+    QString text = zoomCaption(zoom());
+    if (zoom().step() > 0 && displayScale() > 1)
+        text += QStringLiteral(", reduced view: Full Size shows the scan's pixels");
+    return text;
 }
 
-void TForm2::Image1MouseDown(int X, int Y) {
-    guarded([&] {
-        if (!dataView_)
-            return;
-        if (measurement_.autoLength)
-            measureBodyAt(X, Y);
-        else
-            measurement_.click(X, Y, Image1->Canvas(), *dataView_);
+void TForm2::showZoom() {
+    ZoomReadout->setText(zoomText());
+}
+
+void TForm2::showPicture(const QImage& image, double scale) {
+    // What a tool shows belongs to the picture it was shown on.
+    tool_->leave();
+    Image1->setPicture(image);
+    measurement_.pictureShown(scale);
+    showZoom();
+    Q_EMIT pictureShown();
+}
+
+QPoint TForm2::fullSizePixelOf(QPoint shown) const {
+    const QSize displayed = Image1->pictureSize();
+    if (!fullSize_ || fullSize_->size() == displayed)
+        return shown;
+    return fullSizePixel(shown, fullSize_->size(), displayed);
+}
+
+QPoint TForm2::shownPixelOf(QPoint full) const {
+    const QSize displayed = Image1->pictureSize();
+    if (!fullSize_ || fullSize_->size() == displayed)
+        return full;
+    return reducedPixel(full, fullSize_->size(), displayed);
+}
+
+void TForm2::keepingThePointLookedAt(const std::function<void()>& show) {
+    // The point of the scan under the mouse, from what the displayed picture really is (a copy of
+    // the full-size picture or of the reduced one), whatever the view state says.
+    const std::optional<PictureView::Pointed> pointed = ScrollBox->pointed();
+    const std::optional<QPoint> scan =
+        pointed ? std::optional<QPoint>(fullSizePixelOf(pointed->pixel)) : std::nullopt;
+    show();
+    if (scan)
+        ScrollBox->scrollPixelTo(shownPixelOf(*scan), pointed->at);
+}
+
+void TForm2::showNewPicture(const QImage& reduced, QSize fullSize, double scale) {
+    Image1->setAutoSize(false);
+    Image1->setAreaSize(fullSize);
+    showPicture(reduced, scale);
+}
+
+void TForm2::showFullSizeView(const QImage& fullSize) {
+    keepingThePointLookedAt([&] {
+        Image1->setAutoSize(true);
+        showPicture(fullSize);
     });
 }
 
-void TForm2::measureBodyAt(int X, int Y) {
-    const QSize shown = Image1->pictureSize();
-    const QRect picture(QPoint(0, 0), shown);
-    if (!fullSize_ || fullSize_->isNull() || !picture.contains(X, Y)) {
-        measurement_.autoLengthMissed(X, Y, QString::fromLatin1(kNoObjectHere), *dataView_);
-        return;
-    }
-    // The displayed picture is the full-size one or its reduced copy: a pixel of it stands for
-    // the full-size pixel the reduction took it from, and 5 pixels of the screen for as many of
-    // the full-size picture as they cover at the zoom and the reduction.
-    const QSize full = fullSize_->size();
-    const QPoint press = fullSizePixel(QPoint(X, Y), full, shown);
-    const int reachShown = Image1->zoom().pictureLength(kAutoLengthReachScreenPixels);
-    const int reach = static_cast<int>(
-        std::ceil(static_cast<double>(reachShown) * full.width() / std::max(1, shown.width())));
-    const BodyLength body = measureBodyLength(*fullSize_, press, reach);
-    if (!body.midline) {
-        measurement_.autoLengthMissed(X, Y, body.reason, *dataView_);
-        return;
-    }
-    // Back onto the displayed picture: the pixel that shows each point of the midline.
-    std::vector<QPoint> midline;
-    for (const QPointF& p : body.midline->points) {
-        const QPoint at = reducedPixel(p.toPoint(), full, shown);
-        if (midline.empty() || midline.back() != at)
-            midline.push_back(at);
-    }
-    if (midline.size() == 1)
-        midline.push_back(midline.front());
-    measurement_.autoLengthClick(X, Y, midline, body.midline->length, Image1->Canvas(), *dataView_);
+void TForm2::showReducedView(const QImage& reduced, double scale) {
+    keepingThePointLookedAt([&] {
+        Image1->setAutoSize(false);
+        Image1->setAreaSize(reduced.size());
+        showPicture(reduced, scale);
+    });
+}
+
+void TForm2::showFullSizeCopy(const QImage& fullSize) {
+    showPicture(fullSize);
+}
+
+void TForm2::stamp(const QString& text) {
+    Image1->Canvas().textOut(5, 5, text);
+}
+
+void TForm2::setPenColour(const QColor& colour) {
+    Image1->Canvas().setPenColor(colour);
+}
+
+void TForm2::Image1MouseDown(int X, int Y) {
+    pressed({QPoint(X, Y)});
+}
+
+void TForm2::pressed(const ToolPress& press) {
+    guarded([&] {
+        if (dataView_)
+            tool_->press(press);
+    });
+}
+
+void TForm2::updateOverlay(const QRect& pictureRect) {
+    Image1->update(Image1->screenRect(pictureRect));
 }

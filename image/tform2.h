@@ -1,12 +1,19 @@
 #pragma once
-// The image window: the picture in a scrollable, zoomable view. A press of any mouse button on the
-// picture runs click processing on the measurement the window is given, at the pixel drawn under
-// the mouse, which draws on the displayed picture and reports to the data window; the click
-// history keeps it, to be taken back. Presses that move the picture (see PictureView) are none.
+// The image window: the picture in a scrollable, zoomable view, and below it a line that says what
+// is in force. A press of any mouse button on the picture goes, at the pixel drawn under the
+// mouse, to the window's one current tool: the tool of the mode in force (modes.h names it), which
+// measures on the measurement the window is given, draws on the displayed picture and reports to
+// the data window. Presses that move the picture (see PictureView) are none.
+//
+// The main window tells it which picture to show and how to zoom through the commands below; it
+// answers with zoomChanged() and pictureShown(), which the main window's menu follows.
 
 #include <QWidget>
+#include <map>
+#include <memory>
 
 #include "image/image_control.h"
+#include "image/image_tool.h"
 #include "image/picture_view.h"
 #include "measurement/measurement.h"
 
@@ -18,37 +25,103 @@ class TForm2 : public QWidget {
 
 public:
     explicit TForm2(Measurement& measurement);
+    ~TForm2() override;
 
     // The data window the measurement reports to; bound once both windows exist.
     void setDataView(DataView* view) { dataView_ = view; }
-
-    // Puts a copy of `image` on display with a new drawing surface (black pen); the measurement
-    // is told, with the picture's scale (full-size pixels per pixel of `image`), as what was
-    // drawn before is not on it. The image area follows the picture's size only while auto-size
-    // is on.
-    void showPicture(const QImage& image, double scale = 1);
-
-    // The full-size picture the main window keeps: where Auto Length finds the object under a
-    // press, whatever view is displayed. Bound once both windows exist.
+    // The full-size picture the main window keeps (its `Bitmap`, which it replaces on a load):
+    // where Auto Length finds the object under a press, and what the views of the picture are
+    // views of. Bound once both windows exist.
     void setFullSizePicture(const QImage* picture) { fullSize_ = picture; }
 
-    // A press at pixel (X, Y) of the displayed picture: click processing, or in Auto Length the
-    // object under it measured along its body.
+    // Puts a copy of `image` on display at 100 % with a new drawing surface (black pen); the
+    // measurement is told, with the picture's scale (full-size pixels per pixel of `image`), as
+    // what was drawn before is not on it. The image area follows the picture's size only while
+    // auto-size is on.
+    void showPicture(const QImage& image, double scale = 1);
+
+    // The views of the picture, as the main window's commands show them. A new picture: `reduced`,
+    // its reduced copy at `scale`, in an image area of the full-size picture's size. The full-size
+    // view (auto-size on) and the reduced view (auto-size off, the area the reduced copy's size);
+    // both keep the point of the scan under the mouse where it is, as far as the view can scroll.
+    void showNewPicture(const QImage& reduced, QSize fullSize, double scale);
+    void showFullSizeView(const QImage& fullSize);
+    void showReducedView(const QImage& reduced, double scale);
+    // A copy of the full-size picture on display, the view state and the image area left as they
+    // are (Single Measurement).
+    void showFullSizeCopy(const QImage& fullSize);
+    // Auto-size on: the full-size picture, not its reduced copy, is what the view state says.
+    bool fullSizeView() const { return Image1->autoSize(); }
+
+    // The displayed picture, whole (for saving), drawn onto `target` (Full Size's way back), or
+    // stamped with `text` at its top-left corner (5, 5) on an opaque white box.
+    const QImage& displayedPicture() const { return Image1->picture(); }
+    void drawPictureOnto(QImage& target) { Image1->drawPictureOnto(target); }
+    void stamp(const QString& text);
+    // The pen of the displayed picture's drawing surface.
+    void setPenColour(const QColor& colour);
+
+    // The zoom commands (see PictureView) and what the zoom is, in words: "Zoom 400 %", and where
+    // the reduced view is zoomed in past 100 %, that it shows the reduced pixels enlarged.
+    void zoomIn() { ScrollBox->zoomIn(); }
+    void zoomOut() { ScrollBox->zoomOut(); }
+    void zoomActualSize() { ScrollBox->zoomActualSize(); }
+    void zoomFit() { ScrollBox->zoomFit(); }
+    Zoom zoom() const { return Image1->zoom(); }
+    QString zoomText() const;
+    // A menu is closing to carry out a command: that command does not take the mouse's place.
+    void menuClosing() { ScrollBox->menuClosing(); }
+
+    // A press at pixel (X, Y) of the displayed picture, as a press of the left button there.
     void Image1MouseDown(int X, int Y);
+    // A press of any button: it goes to the current tool.
+    void pressed(const ToolPress& press);
+
+    // What the tools work with.
+    Measurement& measurement() { return measurement_; }
+    DataView* dataView() const { return dataView_; }
+    const QImage* fullSizePicture() const { return fullSize_; }
+    // Full-size pixels per pixel of the displayed picture, as it was shown.
+    double displayScale() const { return measurement_.displayScale; }
+    // The pixel of the full-size picture that pixel `shown` of the displayed picture stands for,
+    // and back: the one that shows `full`.
+    QPoint fullSizePixelOf(QPoint shown) const;
+    QPoint shownPixelOf(QPoint full) const;
+    // The tool presses go to now, and the tool of each kind of press.
+    ImageTool* currentTool() const { return tool_; }
+    ImageTool* tool(ToolKind kind) const { return tools_.at(kind).get(); }
+    // Makes `tool` the one that takes presses of `kind` from now on (the window's own at start).
+    void installTool(ToolKind kind, std::unique_ptr<ImageTool> tool);
+    // Repaints what the current tool draws over the picture in `pictureRect` (picture pixels).
+    void updateOverlay(const QRect& pictureRect);
 
     PictureView* ScrollBox = nullptr;
     ImageControl* Image1 = nullptr;
-    // Below the picture: the mode the next click is processed in, and the calibration in force.
+    // Below the picture: the mode the next click is processed in, the calibration in force and
+    // the zoom.
     QLabel* ModeReadout = nullptr;
     QLabel* CalibrationReadout = nullptr;
+    QLabel* ZoomReadout = nullptr;
+
+Q_SIGNALS:
+    void zoomChanged();
+    // A picture was put on display (a new one, the other view, Single Measurement's copy).
+    void pictureShown();
 
 private:
     void showWhatIsInForce();
-    void measureBodyAt(int X, int Y);
+    void showZoom();
+    // The tool of the mode in force becomes the current one.
+    void followMode();
+    // Shows a view of the picture by `show`, and scrolls so that the point of the scan that was
+    // under the mouse is under it again.
+    void keepingThePointLookedAt(const std::function<void()>& show);
 
     Measurement& measurement_;
     DataView* dataView_ = nullptr;
     const QImage* fullSize_ = nullptr;
+    std::map<ToolKind, std::unique_ptr<ImageTool>> tools_;
+    ImageTool* tool_ = nullptr;
 };
 
 extern TForm2* Form2;

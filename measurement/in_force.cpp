@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "measurement/modes.h"
 #include "platform/convert.h"
 
 namespace {
@@ -11,51 +12,22 @@ QString rounded(double value) {
     return floatToStr(std::round(value * 100) / 100);
 }
 
-// The next click of a pair: a phase of 1 starts the pair, a phase of 0 ends it.
-QString pairEnd(const MeasurementState& s) {
-    return s.mklick == 1 ? QStringLiteral("click its first end")
-                         : QStringLiteral("click its second end");
-}
-
 }  // namespace
 
-EffectiveMode effectiveMode(const MeasurementState& s) {
+Mode effectiveMode(const MeasurementState& s) {
     if (s.counting)
-        return EffectiveMode::Counting;
+        return Mode::Counting;
     if (s.getstand)
-        return EffectiveMode::Standard;
-    if (s.autoLength)
-        return EffectiveMode::AutoLength;
-    if (s.messserie)
-        return EffectiveMode::Series;
-    return EffectiveMode::Single;
+        return Mode::Standard;
+    // Modes whose presses are not clicks are what was chosen; the others are as the flags make
+    // them.
+    if (modeRow(s.chosenMode).tool != ToolKind::Clicks)
+        return s.chosenMode;
+    return s.messserie ? Mode::Series : Mode::Single;
 }
 
 QString modeText(const MeasurementState& s) {
-    const QString next = intToStr(s.number + 1);
-    switch (effectiveMode(s)) {
-        case EffectiveMode::Counting:
-            return QStringLiteral("Mode: Counting: clicks are marked and counted");
-        case EffectiveMode::Standard:
-            if (!s.messserie) {
-                return QStringLiteral(
-                    "Mode: Single Measurement, calibrating from its first "
-                    "3 records");
-            }
-            return QStringLiteral("Mode: Standard, 1 mm reference ") + next +
-                   QStringLiteral(" of 3: ") + pairEnd(s);
-        case EffectiveMode::AutoLength:
-            return QStringLiteral("Mode: Auto Length, object ") + next +
-                   QStringLiteral(": click on it to measure it along its body");
-        case EffectiveMode::Series:
-            return QStringLiteral("Mode: Series Measurement, object ") + next +
-                   QStringLiteral(": ") + pairEnd(s);
-        case EffectiveMode::Single:
-            break;
-    }
-    if (s.mklick != 1)
-        return QStringLiteral("Mode: Single Measurement: the length is summed, not recorded");
-    return QStringLiteral("Mode: Single Measurement: every click extends one line");
+    return modeRow(effectiveMode(s)).text(s);
 }
 
 QString calibrationText(const MeasurementState& s) {

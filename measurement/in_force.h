@@ -6,11 +6,12 @@
 
 #include "measurement/measurement_state.h"
 
-// The mode a click is processed in, as the flags combine.
-enum class EffectiveMode { Single, Series, Standard, Counting, AutoLength };
-EffectiveMode effectiveMode(const MeasurementState& state);
+// The mode a click is processed in, as the flags combine; a mode click processing does not know
+// (Auto Length) as chosen.
+Mode effectiveMode(const MeasurementState& state);
 
-// "Mode: Series Measurement, object 3: click its first end", and the like.
+// "Mode: Series Measurement, object 3: click its first end", and the like: the text of the
+// effective mode's row.
 QString modeText(const MeasurementState& state);
 
 // "Calibration: 24 px/mm of the scan, preset Flatbed 600 dpi"; "Calibration: 11 px/mm in the 2x

@@ -1,12 +1,17 @@
 #include "measurement/measurement.h"
 
 #include <algorithm>
+#include <exception>
 #include <tuple>
 #include <utility>
 
+#include <QLineF>
+#include <cmath>
 #include "measurement/arithmetic.h"
+
 #include "measurement/data_view.h"
 #include "measurement/drawing_surface.h"
+#include "measurement/in_force.h"
 #include "platform/convert.h"
 
 namespace {
@@ -35,20 +40,25 @@ void thenChanged(Measurement& m, Work&& work) {
 
 std::size_t ClickMoment::bytes() const {
     std::size_t total = sizeof(ClickMoment) + records.capacity() * sizeof(tanimal);
-    for (const tanimal& r : records)
+    for (const tanimal& r : records) {
         total += static_cast<std::size_t>(r.rep.capacity()) * sizeof(QChar);
+        if (r.detail) {
+            total += sizeof(RecordDetail) +
+                     (r.detail->path.capacity() + r.detail->outline.capacity()) * sizeof(QPointF);
+        }
+    }
     return total;
 }
 
-ClickMoment Measurement::beforeClick() const {
-    // A click completes at most the record after the last one; only a calibration, possible while
-    // getstand is set, starts a new measurement and drops every record but the first.
-    const std::size_t first = getstand ? 0 : static_cast<std::size_t>(std::max(number, 0));
-    return moment(std::min(first, animals.size()));
+Mode Measurement::mode() const {
+    return effectiveMode(*this);
 }
 
-ClickMoment Measurement::afterClick(const ClickMoment& before) const {
-    return moment(before.firstRecord);
+ClickMoment Measurement::beforeStep() const {
+    // A step completes records after the last one; only a calibration, possible while getstand is
+    // set, starts a new measurement and drops every record but the first.
+    const std::size_t first = getstand ? 0 : static_cast<std::size_t>(std::max(number, 0));
+    return moment(std::min(first, animals.size()));
 }
 
 ClickMoment Measurement::moment(std::size_t firstRecord) const {
@@ -79,6 +89,7 @@ void Measurement::startmeasurement() {
     number = 0;
     anzahl_klicks = 0;
     laenge = 0;
+    exactLength = 0;
     mousex_old = 0;
     mousey_old = 0;
     new_ = true;
@@ -118,6 +129,7 @@ void Measurement::Image1MouseDown(int X, int Y, DrawingSurface& surface, DataVie
             new_ = true;
             mklick = 0;
             laenge = 0;
+            exactLength = 0;
         }
     }
 
@@ -130,13 +142,15 @@ void Measurement::Image1MouseDown(int X, int Y, DrawingSurface& surface, DataVie
         if (messserie)
             surface.textOut(X + 5, Y + 5, intToStr(number + 1));
         laenge = laenge + segmentLength(X - mousex_old, Y - mousey_old);
+        exactLength = exactLength + std::hypot(double(X - mousex_old), double(Y - mousey_old));
     }
 
     new_ = false;
     view.setLengthReadout(intToStr(laenge));
 
     if (mklick == 1) {
-        completeRecord(QPoint(mousex_old, mousey_old), QPoint(X, Y), view, [&] {
+        const QPoint start(mousex_old, mousey_old);
+        completeRecord(start, QPoint(X, Y), clickDetail(start, QPoint(X, Y)), view, [&] {
             return sizeInMm(laenge, standard.length, displayScale, standardScale);
         });
     }
@@ -148,11 +162,11 @@ void Measurement::Image1MouseDown(int X, int Y, DrawingSurface& surface, DataVie
 }
 
 void Measurement::autoLengthClick(int X, int Y, const std::vector<QPoint>& midline,
-                                  double fullSizeLength, DrawingSurface& surface, DataView& view) {
+                                  RecordDetail detail, DrawingSurface& surface, DataView& view) {
     if (midline.empty())
         return;
     thenChanged(*this, [&] {
-        history_.keep(*this, surface, view, [&](DrawingSurface& s, DataView& v) {
+        keepStep(QStringLiteral("Auto Length"), surface, view, [&](DrawingSurface& s, DataView& v) {
             const QPoint start = midline.front();
             const QPoint end = midline.back();
             mousex = X;
@@ -167,11 +181,14 @@ void Measurement::autoLengthClick(int X, int Y, const std::vector<QPoint>& midli
             showPress(X, Y, v);
             anzahl_klicks = anzahl_klicks + 1;
             v.setCountReadout(intToStr(anzahl_klicks));
+            const double fullSizeLength = detail.length;
             laenge = viewPixels(fullSizeLength, displayScale);
+            exactLength = fullSizeLength / displayScale;
             new_ = true;
             v.setLengthReadout(intToStr(laenge));
 
-            completeRecord(start, end, v, [&] {
+            detail.method = RecordDetail::Method::Auto;
+            completeRecord(start, end, std::move(detail), v, [&] {
                 return sizeInMmOfScan(fullSizeLength, standard.length, standardScale);
             });
             mousex_old = end.x();
@@ -185,13 +202,14 @@ void Measurement::autoLengthMissed(int X, int Y, const QString& reason, DataView
     view.setLengthReadout(reason);
 }
 
-void Measurement::completeRecord(QPoint start, QPoint end, DataView& view,
+void Measurement::completeRecord(QPoint start, QPoint end, RecordDetail detail, DataView& view,
                                  const std::function<double()>& sizeInMillimetres) {
     number = number + 1;
     animals.resize(static_cast<std::size_t>(number));
     tanimal& r = animals[static_cast<std::size_t>(number - 1)];
     r.number = r.number + 1;
     r.length = laenge;
+    r.detail = std::make_shared<const RecordDetail>(std::move(detail));
     if (std)
         r.size = sizeInMillimetres();  // throws for a calibration of 0
     r.e_x = end.x();
@@ -200,6 +218,16 @@ void Measurement::completeRecord(QPoint start, QPoint end, DataView& view,
     r.s_y = start.y();
     r.rep = view.replicateText();
     showRecord(r, view);
+}
+
+RecordDetail Measurement::clickDetail(QPoint start, QPoint end) const {
+    // A pixel of the displayed picture stands for displayScale pixels of the full-size one.
+    RecordDetail d;
+    d.method = messserie ? RecordDetail::Method::Series : RecordDetail::Method::Click;
+    d.path = {QPointF(start) * displayScale, QPointF(end) * displayScale};
+    d.press = d.path.back();
+    d.length = exactLength * displayScale;
+    return d;
 }
 
 void Measurement::showRecord(const tanimal& r, DataView& view) const {
@@ -225,19 +253,66 @@ void Measurement::checkCalibration(DataView& view) {
 }
 
 void Measurement::click(int X, int Y, DrawingSurface& surface, DataView& view) {
-    thenChanged(*this, [&] { history_.click(*this, X, Y, surface, view); });
+    thenChanged(*this, [&] {
+        keepStep(QStringLiteral("Click"), surface, view,
+                 [&](DrawingSurface& s, DataView& v) { Image1MouseDown(X, Y, s, v); });
+    });
 }
 
-void Measurement::undoClick(DataView& view) {
-    if (!canUndo())
-        return;
-    thenChanged(*this, [&] { history_.undo(*this, view); });
+void Measurement::keepStep(const QString& name, DrawingSurface& surface, DataView& view,
+                           const Work& work) {
+    Step step;
+    step.name = name;
+    step.before = beforeStep();
+    JournalingView journaling(view, step.view);
+    surface.startKeeping();
+    std::exception_ptr failure;
+    try {
+        work(surface, journaling);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    step.after = moment(step.before.firstRecord);
+    step.drawing = surface.takeKept();
+    history_.add(std::move(step));
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-void Measurement::redoClick(DataView& view) {
-    if (!canRedo())
+void Measurement::swapStep(Step& step, DataView& view) {
+    const bool takingBack = step.view.done();
+    if (step.drawing) {
+        if (takingBack)
+            step.drawing->takeOff();
+        else
+            step.drawing->putBack();
+    }
+    // What the step changed is as it was on the other side of it; what it left alone (a cursor
+    // size or a calibration set since) stays as it is now.
+    if (takingBack)
+        apply(step.after, step.before);
+    else
+        apply(step.before, step.after);
+    if (!takingBack) {
+        // Everything but the view is as after the step: listeners may look before a message in
+        // the view waits for the user.
+        Q_EMIT changed();
+    }
+    step.view.swap(view);
+}
+
+void Measurement::undo(DataView& view) {
+    Step* step = history_.takeBack();
+    if (!step)
         return;
-    history_.redo(*this, view, [this] { Q_EMIT changed(); });
+    thenChanged(*this, [&] { swapStep(*step, view); });
+}
+
+void Measurement::redo(DataView& view) {
+    Step* step = history_.doAgain();
+    if (!step)
+        return;
+    swapStep(*step, view);
 }
 
 void Measurement::pictureLoaded() {
@@ -279,7 +354,7 @@ void Measurement::switchMode(Mode mode) {
     messserie = mode == Mode::Series || mode == Mode::Standard;
     counting = mode == Mode::Counting;
     getstand = mode == Mode::Standard;
-    autoLength = mode == Mode::AutoLength;
+    chosenMode = mode;
 }
 
 void Measurement::singleMeasurement(bool load, const std::function<void()>& showFullSizePicture,

@@ -1,12 +1,12 @@
 #pragma once
-// The current measurement: its state, what the mode commands and a click on the picture do to
-// it, and its click history. Pure logic: it draws and reports only through DrawingSurface and
+// The current measurement: its state, what the mode commands and a press on the picture do to
+// it, and its history of steps. Pure logic: it draws and reports only through DrawingSurface and
 // DataView.
 //
-// It owns its history and decides, from what happened, when a new one begins: a measurement
-// begun (a mode command, a completed calibration), a picture shown or chosen, the picture
-// stamped. `changed()` tells listeners after every change of its records, mode, calibration or
-// history.
+// It owns its history, keeps every step it takes in it under the step's name ("Click", "Auto
+// Length"), and decides, from what happened, when a new history begins: a measurement begun (a
+// mode command, a completed calibration), a picture shown or chosen, the picture stamped.
+// `changed()` tells listeners after every change of its records, mode, calibration or history.
 
 #include <QObject>
 #include <QPoint>
@@ -16,8 +16,9 @@
 #include <functional>
 #include <vector>
 
-#include "measurement/click_history.h"
+#include "measurement/history.h"
 #include "measurement/measurement_state.h"
+#include "measurement/modes.h"
 
 class DataView;
 class DrawingSurface;
@@ -28,8 +29,11 @@ class Measurement : public QObject, public MeasurementState {
     Q_OBJECT
 
 public:
-    explicit Measurement(std::size_t historyBudgetBytes = ClickHistory::kDefaultBudgetBytes)
+    explicit Measurement(std::size_t historyBudgetBytes = History::kDefaultBudgetBytes)
         : history_(historyBudgetBytes) {}
+
+    // The mode a press is measured in now, as the flags and the last mode command make it.
+    Mode mode() const;
 
     // Begins a new measurement: one record kept, counters and the previous click reset.
     void startmeasurement();
@@ -37,23 +41,31 @@ public:
     // A press of a mouse button at pixel (X, Y) of the displayed picture: click processing alone.
     void Image1MouseDown(int X, int Y, DrawingSurface& surface, DataView& view);
 
-    // The same press, kept in the history so that it can be taken back.
+    // The same press, kept in the history as a step "Click" that can be taken back.
     void click(int X, int Y, DrawingSurface& surface, DataView& view);
 
     // A press at (X, Y) in Auto Length that found an object: its midline in pixels of the
-    // displayed picture, end to end, and its length in pixels of the full-size picture. Drawn and
-    // recorded as a series object is (the midline, cross-hairs at both ends, the number beside
-    // the far one, a record from end to end), kept in the history like a click.
-    void autoLengthClick(int X, int Y, const std::vector<QPoint>& midline, double fullSizeLength,
+    // displayed picture, end to end, and how it was found (`detail`: the midline, the press and
+    // the length in pixels of the full-size picture, and the outline where there is one). Drawn
+    // and recorded as a series object is (the midline, cross-hairs at both ends, the number beside
+    // the far one, a record from end to end), kept in the history as a step "Auto Length".
+    void autoLengthClick(int X, int Y, const std::vector<QPoint>& midline, RecordDetail detail,
                          DrawingSurface& surface, DataView& view);
     // A press at (X, Y) in Auto Length that found nothing: says why in the read-outs, and
     // records, draws and counts nothing.
     void autoLengthMissed(int X, int Y, const QString& reason, DataView& view);
+
     bool canUndo() const { return history_.canUndo(); }
     bool canRedo() const { return history_.canRedo(); }
-    void undoClick(DataView& view);
-    void redoClick(DataView& view);
-    const ClickHistory& history() const { return history_; }
+    // The names of the steps undo and redo would take ("Click", "Auto Length"); empty when none.
+    QString undoName() const { return history_.undoName(); }
+    QString redoName() const { return history_.redoName(); }
+    // The last step taken back: its pixels, the measurement and the view as before it.
+    void undo(DataView& view);
+    // The last step taken back done again, with the same pixels, state and messages; changed()
+    // comes once all but the messages is done again, before a message waits for the user.
+    void redo(DataView& view);
+    const History& history() const { return history_; }
 
     // The arm length of the cross-hair (the "Cursor size" setting).
     void setCursorSize(std::int32_t armLength) { size = armLength; }
@@ -74,18 +86,6 @@ public:
     // No sizes in millimetres until a calibration is put in force again.
     void switchCalibrationOff();
 
-    // What the next click may change, as it is now.
-    ClickMoment beforeClick() const;
-    // The same part as it is now, after the click `before` was taken for.
-    ClickMoment afterClick(const ClickMoment& before) const;
-    // A click taken back: what it changed from `before` to `after` is as it was before; what it
-    // left alone (a cursor size or a calibration set since) stays as it is now.
-    void takeClickBack(const ClickMoment& before, const ClickMoment& after) {
-        apply(after, before);
-    }
-    // The same click done again: what it changed is as it was after it.
-    void doClickAgain(const ClickMoment& before, const ClickMoment& after) { apply(before, after); }
-
     // The four commands of the "Measurement" menu. Each chooses its mode fully: the flags of the
     // other modes that would otherwise stay set are cleared. `showFullSizePicture` is called by
     // Single Measurement when a picture is loaded, to put a fresh copy of the full-size picture
@@ -98,12 +98,13 @@ public:
     // "Auto Length": a new measurement as "Series Measurement" begins one, in which one press on
     // an object measures it.
     void autoLengthMeasurement(DataView& view);
+    // The command of `mode`'s row, whichever it is.
+    void beginMode(Mode mode, const ModeStart& start) { modeRow(mode).begin(*this, start); }
 
 Q_SIGNALS:
     void changed();
 
 private:
-    enum class Mode { Single, Series, Standard, Counting, AutoLength };
     // A new measurement in `mode`: the mode's flags set, the other modes' cleared.
     void switchMode(Mode mode);
     // A new measurement in `mode` as "Series Measurement" begins one: the first replicate label,
@@ -111,19 +112,33 @@ private:
     void beginSeriesLike(Mode mode, DataView& view);
     // What came before can no longer be taken back.
     void newHistory() { history_.clear(); }
+
+    // Runs `work` (a command that changes the measurement, draws on `surface` and reports to the
+    // view it is handed) and keeps what it changed as one step named `name`. A command that fails
+    // half way is kept with what it changed so far, and the failure is thrown on.
+    using Work = std::function<void(DrawingSurface& surface, DataView& view)>;
+    void keepStep(const QString& name, DrawingSurface& surface, DataView& view, const Work& work);
+    // Takes a done step back, or does a step taken back again: one swap of what it changed and
+    // what is there now.
+    void swapStep(Step& step, DataView& view);
+    // What the next step may change, as it is now: the click fields and the records from the
+    // first one it can change on.
+    ClickMoment beforeStep() const;
     ClickMoment moment(std::size_t firstRecord) const;
     // Sets each click field that differs between `from` and `to` to its value in `to`, and the
     // records from to.firstRecord on to to.records.
     void apply(const ClickMoment& from, const ClickMoment& to);
-    // Completes the next record, of `laenge` pixels from `start` to `end`, with its table row; its
-    // size from `sizeInMillimetres` while a calibration is in force.
-    void completeRecord(QPoint start, QPoint end, DataView& view,
+    // Completes the next record, of `laenge` pixels from `start` to `end`, with its table row and
+    // `detail`; its size from `sizeInMillimetres` while a calibration is in force.
+    void completeRecord(QPoint start, QPoint end, RecordDetail detail, DataView& view,
                         const std::function<double()>& sizeInMillimetres);
+    // How a record of clicks from `start` to `end` was measured, in full-size pixels.
+    RecordDetail clickDetail(QPoint start, QPoint end) const;
     void drawCrossHair(int X, int Y, DrawingSurface& surface) const;
     void showPress(int X, int Y, DataView& view);
     // Puts a completed record into row `number` of the table.
     void showRecord(const tanimal& r, DataView& view) const;
     void checkCalibration(DataView& view);
 
-    ClickHistory history_;
+    History history_;
 };

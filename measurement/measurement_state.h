@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "measurement/mode.h"
 #include "measurement/tanimal.h"
 
 // Every field a click can set, a calibration's among them. Undo restores these and nothing else,
@@ -24,6 +25,7 @@ struct ClickFields {
     std::int32_t anzahl_klicks = 0;  // clicks since the start of the measurement
     bool new_ = false;               // the next click begins a new line
     std::int32_t laenge = 0;         // running length in pixels
+    double exactLength = 0;          // the same length exactly, as the segments' true lengths
     tanimal standard;                // calibration: `length` pixels make one millimetre
     bool std = false;                // a calibration is in force
     bool getstand = false;           // a calibration by reference measurements is under way
@@ -37,8 +39,8 @@ private:
     template <typename Self>
     static auto tieFields(Self& s) {
         return std::tie(s.mklick, s.number, s.mousex, s.mousey, s.mousex_old, s.mousey_old,
-                        s.anzahl_klicks, s.new_, s.laenge, s.standard, s.std, s.getstand,
-                        s.standardScale, s.standardIsPreset, s.standardPreset);
+                        s.anzahl_klicks, s.new_, s.laenge, s.exactLength, s.standard, s.std,
+                        s.getstand, s.standardScale, s.standardIsPreset, s.standardPreset);
     }
 
 public:
@@ -66,10 +68,12 @@ static_assert(std::tuple_size_v<decltype(ClickFields{}.fields())> == fieldCount<
 }  // namespace click_fields_check
 
 struct MeasurementState : ClickFields {
-    bool messserie = false;   // series mode
-    bool counting = false;    // counting mode
-    bool autoLength = false;  // one press measures the object under it along its body
-    std::int32_t size = 0;    // arm length of the cross-hair
+    bool messserie = false;  // series mode
+    bool counting = false;   // counting mode
+    // The mode the last mode command chose. Click processing goes by the flags above; the modes
+    // it does not know (Auto Length) by this.
+    Mode chosenMode = Mode::Single;
+    std::int32_t size = 0;  // arm length of the cross-hair
     // Full-size pixels per pixel of the displayed picture: 1 for a copy of the full-size picture,
     // the reduction factor for a copy of the reduced one.
     double displayScale = 1;

@@ -1,8 +1,10 @@
 #pragma once
-// What a click changed in the data view, kept while the click runs, so that it can be taken back
-// and done again: each change with what it replaced, the texts of the table rows a smaller row
-// count dropped included. Messages are shown again when the click is done again, never when it is
-// taken back.
+// What a step changed in the data view, kept while the step runs, so that it can be taken back and
+// done again: each change with the value on the other side of it (before the change while the
+// step is done, after it while the step is taken back), the texts of the table rows a smaller row
+// count dropped included. One swap serves both ways: it puts the other values on the view and
+// keeps what the view showed instead. Messages are shown again when the step is done again, never
+// when it is taken back.
 
 #include <QString>
 #include <cstddef>
@@ -12,10 +14,11 @@
 
 class ViewJournal {
 public:
-    // Puts every change back as it was before, last first.
-    void takeBack(DataView& view) const;
-    // Makes every change again, first first, and shows the messages again.
-    void doAgain(DataView& view) const;
+    // While the step is done: takes every change back, the last first. While it is taken back:
+    // makes every change again, the first first, and shows its messages again.
+    void swap(DataView& view);
+    // Whether the view is as after the step (true from the moment it is kept).
+    bool done() const { return done_; }
 
     bool empty() const { return changes_.empty(); }
     // Memory held for it.
@@ -27,15 +30,16 @@ private:
         enum class Kind { Readouts, Readout, RowCount, Cell, Message } kind = Kind::Readouts;
         DataView::Readout readout = DataView::Readout::X;
         int column = 0;
-        int row = 0;        // Cell: the row; RowCount: the row count before
-        int rowsAfter = 0;  // RowCount: the row count set
-        bool visibleBefore = false;
-        bool visibleAfter = false;
-        QString before;
-        QString after;
-        std::vector<QString> dropped;  // RowCount: rows' texts it dropped, row by row, 4 a row
+        int row = 0;         // Cell: the row
+        int otherRows = 0;   // RowCount: the row count on the other side
+        bool other = false;  // Readouts: the visibility on the other side
+        QString otherText;   // Readout, Cell: the text on the other side; Message: the message
+        std::vector<QString> dropped;  // RowCount: texts of the rows the other side lacks, 4 a row
     };
+    static void swap(Change& c, DataView& view);
+
     std::vector<Change> changes_;
+    bool done_ = true;
 };
 
 // A DataView that passes everything on to `view` and writes each change into `journal`.

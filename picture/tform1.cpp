@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
-#include <optional>
 
 #include "ausgabe/tform3.h"
 #include "bitmap/bitmap_file.h"
@@ -20,6 +19,7 @@
 #include "image/tform2.h"
 #include "measurement/in_force.h"
 #include "measurement/measurement.h"
+#include "measurement/modes.h"
 #include "picture/colour_box.h"
 #include "platform/convert.h"
 #include "platform/locale_facts.h"
@@ -98,6 +98,11 @@ void TForm1::createControls() {
 
 QAction* TForm1::addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
                             void (TForm1::*handler)()) {
+    return addCommand(menu, caption, shortcut, [this, handler] { (this->*handler)(); });
+}
+
+QAction* TForm1::addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
+                            const std::function<void()>& handler) {
     QAction* action = menu->addAction(caption);
     action->setShortcut(shortcut);
     // Reachable from the image and data windows too; a focused text field keeps its own keys.
@@ -142,7 +147,7 @@ void TForm1::createMenus() {
     // Its commands chosen in the menu look at the middle of the window, not at the mouse.
     connect(Image1, &QMenu::aboutToHide, this, [] {
         if (Form2)
-            Form2->ScrollBox->menuClosing();
+            Form2->menuClosing();
     });
     ZoomIn1 = addCommand(Image1, QStringLiteral("Zoom In"), QKeySequence(Qt::CTRL | Qt::Key_Plus),
                          &TForm1::zoomIn);
@@ -156,28 +161,26 @@ void TForm1::createMenus() {
                       &TForm1::zoomFit);
 
     Measurement1 = menuBar()->addMenu(QStringLiteral("&Measurement"));
-    SingleMeasurement1 =
-        addCommand(Measurement1, QStringLiteral("Single Measurement"),
-                   QKeySequence(Qt::CTRL | Qt::Key_1), &TForm1::SingleMeasurement1Click);
-    Series1 = addCommand(Measurement1, QStringLiteral("Series Measurement"),
-                         QKeySequence(Qt::CTRL | Qt::Key_2), &TForm1::Seriesmeasurment);
-    Standard1 = addCommand(Measurement1, QStringLiteral("Standard"),
-                           QKeySequence(Qt::CTRL | Qt::Key_3), &TForm1::Standard1Click);
-    Counting1 = addCommand(Measurement1, QStringLiteral("Counting"),
-                           QKeySequence(Qt::CTRL | Qt::Key_4), &TForm1::Counting1Click);
-    AutoLength1 = addCommand(Measurement1, QStringLiteral("Auto Length"),
-                             QKeySequence(Qt::CTRL | Qt::Key_5), &TForm1::AutoLength1Click);
-    // Checked as the measurement's flags make the mode, and the view as it is: a command that
-    // changes neither leaves the checks as they were.
+    // One item per mode, checked as the measurement's flags make the mode: a command that changes
+    // neither the mode nor the view leaves the checks as they were.
     auto* modes = new QActionGroup(this);
-    for (QAction* mode : {SingleMeasurement1, Series1, Standard1, Counting1, AutoLength1}) {
-        mode->setCheckable(true);
-        modes->addAction(mode);
+    for (const ModeRow& row : modeRows()) {
+        QAction* action =
+            addCommand(Measurement1, QString::fromLatin1(row.caption),
+                       QKeySequence(Qt::CTRL | Qt::Key(row.key)),
+                       [this, mode = row.mode] { guarded([&] { beginMode(mode); }); });
+        action->setCheckable(true);
+        modes->addAction(action);
+        connect(action, &QAction::triggered, this, &TForm1::updateCommandStates);
+        modeActions_[row.mode] = action;
     }
+    SingleMeasurement1 = modeActions_.at(Mode::Single);
+    Series1 = modeActions_.at(Mode::Series);
+    Standard1 = modeActions_.at(Mode::Standard);
+    Counting1 = modeActions_.at(Mode::Counting);
+    AutoLength1 = modeActions_.at(Mode::AutoLength);
     FullSize1->setCheckable(true);
-    for (QAction* checked :
-         {SingleMeasurement1, Series1, Standard1, Counting1, AutoLength1, FullSize1})
-        connect(checked, &QAction::triggered, this, &TForm1::updateCommandStates);
+    connect(FullSize1, &QAction::triggered, this, &TForm1::updateCommandStates);
 
     WindowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
     WindowImage = WindowMenu->addAction(QStringLiteral("&Image"));
@@ -187,26 +190,24 @@ void TForm1::createMenus() {
 }
 
 void TForm1::updateCommandStates() {
+    // The Edit menu names the step it would take.
+    const QString undoName = measurement_.undoName();
+    const QString redoName = measurement_.redoName();
+    UndoClick->setText(QStringLiteral("Undo ") +
+                       (undoName.isEmpty() ? QStringLiteral("Click") : undoName));
+    RedoClick->setText(QStringLiteral("Redo ") +
+                       (redoName.isEmpty() ? QStringLiteral("Click") : redoName));
     UndoClick->setEnabled(measurement_.canUndo());
     RedoClick->setEnabled(measurement_.canRedo());
-    switch (effectiveMode(measurement_)) {
-        case EffectiveMode::Single:
-            SingleMeasurement1->setChecked(true);
-            break;
-        case EffectiveMode::Series:
-            Series1->setChecked(true);
-            break;
-        case EffectiveMode::Standard:
-            Standard1->setChecked(true);
-            break;
-        case EffectiveMode::Counting:
-            Counting1->setChecked(true);
-            break;
-        case EffectiveMode::AutoLength:
-            AutoLength1->setChecked(true);
-            break;
-    }
-    FullSize1->setChecked(load && Form2 && Form2->Image1->autoSize());
+    modeActions_.at(measurement_.mode())->setChecked(true);
+    FullSize1->setChecked(load && Form2 && Form2->fullSizeView());
+}
+
+void TForm1::followImageWindow() {
+    // The Full Size check and the zoom's caption follow what the image window shows.
+    connect(Form2, &TForm2::pictureShown, this, &TForm1::updateCommandStates);
+    connect(Form2, &TForm2::zoomChanged, this, &TForm1::showZoom);
+    showZoom();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -269,7 +270,7 @@ void TForm1::Edit1Exit() {
 }
 
 void TForm1::setPenColourFromBox() {
-    Form2->Image1->Canvas().setPenColor(ColorBox1->selectedColour());
+    Form2->setPenColour(ColorBox1->selectedColour());
 }
 
 void TForm1::ColorBox1Change() {
@@ -344,10 +345,12 @@ void TForm1::loadPictureFile(const QString& path) {
 void TForm1::showNewPicture() {
     bitmap_klein = QImage();
     shrunk_bitmap();
-    Form2->Image1->setAutoSize(false);
-    Form2->Image1->setAreaSize(Bitmap.size());
-    Form2->showPicture(bitmap_klein, reductionFactor(Bitmap.width(), Bitmap.height()));
+    Form2->showNewPicture(bitmap_klein, Bitmap.size(), reductionFactor());
     load = true;
+}
+
+double TForm1::reductionFactor() const {
+    return ::reductionFactor(Bitmap.width(), Bitmap.height());
 }
 
 void TForm1::FromClipboard1Click() {
@@ -370,58 +373,44 @@ void TForm1::Scale() {
         if (!load)
             return;  // no picture to switch between yet
         const BusyCursor busy;
-        ImageControl* control = Form2->Image1;
-        // The point of the scan under the mouse is to be under it in the other view too.
-        const std::optional<PictureView::Pointed> pointed = Form2->ScrollBox->pointed();
-        if (control->autoSize()) {
-            control->drawPictureOnto(Bitmap);
+        if (Form2->fullSizeView()) {
+            Form2->drawPictureOnto(Bitmap);
             shrunk_bitmap();
-            control->setAutoSize(false);
-            control->setAreaSize(bitmap_klein.size());
-            Form2->showPicture(bitmap_klein, reductionFactor(Bitmap.width(), Bitmap.height()));
-            if (pointed) {
-                Form2->ScrollBox->scrollPixelTo(
-                    reducedPixel(pointed->pixel, Bitmap.size(), bitmap_klein.size()), pointed->at);
-            }
+            Form2->showReducedView(bitmap_klein, reductionFactor());
         } else {
-            control->setAutoSize(true);
-            Form2->showPicture(Bitmap);
-            if (pointed) {
-                Form2->ScrollBox->scrollPixelTo(
-                    fullSizePixel(pointed->pixel, Bitmap.size(), bitmap_klein.size()), pointed->at);
-            }
+            Form2->showFullSizeView(Bitmap);
         }
     });
 }
 
 void TForm1::zoomIn() {
-    guarded([&] { Form2->ScrollBox->zoomIn(); });
+    guarded([&] { Form2->zoomIn(); });
 }
 
 void TForm1::zoomOut() {
-    guarded([&] { Form2->ScrollBox->zoomOut(); });
+    guarded([&] { Form2->zoomOut(); });
 }
 
 void TForm1::zoomActualSize() {
-    guarded([&] { Form2->ScrollBox->zoomActualSize(); });
+    guarded([&] { Form2->zoomActualSize(); });
 }
 
 void TForm1::zoomFit() {
-    guarded([&] { Form2->ScrollBox->zoomFit(); });
+    guarded([&] { Form2->zoomFit(); });
 }
 
 void TForm1::showZoom() {
-    ZoomShown1->setText(zoomCaption(Form2->Image1->zoom()));
+    ZoomShown1->setText(Form2->zoomText());
 }
 
 void TForm1::Savepicture() {
     guarded([&] {
         measurement_.pictureStamped();
-        Form2->Image1->Canvas().textOut(5, 5, intToStr(measurement_.anzahl_klicks));
+        Form2->stamp(intToStr(measurement_.anzahl_klicks));
         if (!SaveDialog1.Execute(this))
             return;
         const BusyCursor busy;
-        saveBitmapFile(SaveDialog1.FileName, Form2->Image1->picture());
+        saveBitmapFile(SaveDialog1.FileName, Form2->displayedPicture());
     });
 }
 
@@ -444,31 +433,29 @@ MeasurementFileContent TForm1::measurementFile() const {
             currentLocaleFacts().decimalSeparator, Form3->memo().encoding()};
 }
 
-void TForm1::showFullSizePicture() {
-    Form2->showPicture(Bitmap);
+void TForm1::beginMode(Mode mode) {
+    measurement_.beginMode(mode,
+                           ModeStart{*Form3, load, [this] { Form2->showFullSizeCopy(Bitmap); }});
 }
 
 void TForm1::SingleMeasurement1Click() {
-    guarded([&] {
-        measurement_.singleMeasurement(
-            load, [this] { showFullSizePicture(); }, *Form3);
-    });
+    guarded([&] { beginMode(Mode::Single); });
 }
 
 void TForm1::Seriesmeasurment() {
-    guarded([&] { measurement_.seriesMeasurement(*Form3); });
+    guarded([&] { beginMode(Mode::Series); });
 }
 
 void TForm1::Standard1Click() {
-    guarded([&] { measurement_.standardMeasurement(); });
+    guarded([&] { beginMode(Mode::Standard); });
 }
 
 void TForm1::Counting1Click() {
-    guarded([&] { measurement_.countingMeasurement(*Form3); });
+    guarded([&] { beginMode(Mode::Counting); });
 }
 
 void TForm1::AutoLength1Click() {
-    guarded([&] { measurement_.autoLengthMeasurement(*Form3); });
+    guarded([&] { beginMode(Mode::AutoLength); });
 }
 
 void TForm1::saveChart() {
@@ -480,11 +467,11 @@ void TForm1::copyStatistics() {
 }
 
 void TForm1::undoClick() {
-    guarded([&] { measurement_.undoClick(*Form3); });
+    guarded([&] { measurement_.undo(*Form3); });
 }
 
 void TForm1::redoClick() {
-    guarded([&] { measurement_.redoClick(*Form3); });
+    guarded([&] { measurement_.redo(*Form3); });
 }
 
 namespace {

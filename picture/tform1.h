@@ -7,10 +7,13 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "files/measurement_export.h"
 #include "files/scanner_presets.h"
+#include "measurement/mode.h"
 #include "ui/file_dialogs.h"
 
 class ColourBox;
@@ -27,6 +30,9 @@ class TForm1 : public QMainWindow {
 public:
     explicit TForm1(Measurement& measurement);
     ~TForm1() override;
+
+    // The menu follows the image window (Form2): bound once both windows exist.
+    void followImageWindow();
 
     // Start-up, run when the main window is first shown: arranges the three windows, takes the
     // drawing settings and reads the scanner presets.
@@ -60,7 +66,8 @@ public:
     void zoomOut();
     void zoomActualSize();
     void zoomFit();
-    // "Measurement"
+    // "Measurement": the command of each mode, as its menu item runs it.
+    void beginMode(Mode mode);
     void SingleMeasurement1Click();
     void Seriesmeasurment();
     void Standard1Click();
@@ -130,10 +137,13 @@ private:
     void createMenus();
     QAction* addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
                         void (TForm1::*handler)());
+    QAction* addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
+                        const std::function<void()>& handler);
     void focusChanged(QWidget* from, QWidget* to);
     void setPenColourFromBox();
-    void showFullSizePicture();
     void showZoom();
+    // Full-size pixels per pixel of bitmap_klein.
+    double reductionFactor() const;
     // Undo and redo enabled only while there is something to undo or redo; the mode and the view
     // checked as they are.
     void updateCommandStates();
@@ -142,6 +152,7 @@ private:
     void showNewPicture();
 
     Measurement& measurement_;
+    std::map<Mode, QAction*> modeActions_;
     bool shown_ = false;
     QMetaObject::Connection focusWatch_;
 };

@@ -191,3 +191,36 @@ TEST_F(Undo, TheShortcutsWorkFromTheImageWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Edit menu names the step it would take back or do again.
+TEST_F(Undo, TheEditMenuNamesTheStep) {
+    Form2->showPicture(whitePicture(300, 200));
+    EXPECT_EQ(Form1->UndoClick->text(), QStringLiteral("Undo Click"));
+    EXPECT_EQ(Form1->RedoClick->text(), QStringLiteral("Redo Click"));
+    Form1->Seriesmeasurment();
+    click(10, 10);
+    EXPECT_EQ(Form1->UndoClick->text(), QStringLiteral("Undo Click"));
+    // Auto Length's step: a dark bar found with one press.
+    QImage sheet = whitePicture(900, 600);
+    for (int y = 95; y < 105; ++y) {
+        for (int x = 50; x < 250; ++x)
+            sheet.setPixel(x, y, qRgb(20, 20, 20));
+    }
+    Form1->Bitmap = sheet;
+    Form2->showPicture(sheet);
+    Form1->AutoLength1Click();
+    click(150, 100);
+    ASSERT_EQ(theMeasurement().number, 1);
+    EXPECT_EQ(Form1->UndoClick->text(), QStringLiteral("Undo Auto Length"));
+    Form1->UndoClick->trigger();
+    EXPECT_EQ(Form1->RedoClick->text(), QStringLiteral("Redo Auto Length"));
+    EXPECT_EQ(Form1->UndoClick->text(), QStringLiteral("Undo Click"));
+    EXPECT_FALSE(Form1->UndoClick->isEnabled());
+    // The shortcuts stay whatever the name.
+    EXPECT_EQ(Form1->RedoClick->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    EXPECT_EQ(Form1->UndoClick->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+}
+
+}  // namespace

@@ -409,6 +409,28 @@ TEST_F(Zoomed, TheMenuShowsTheZoom) {
     }
 }
 
+// Zoomed in on the reduced view, the pixels seen are the reduced copy's, enlarged: the line under
+// the picture says so and how to see the scan's own, until Full Size shows them.
+TEST_F(Zoomed, TheLineSaysWhenTheReducedViewIsEnlarged) {
+    loadPicture(writeFile(QStringLiteral("scan.jpg"), gradientJpeg(3000, 2000)));
+    const QString note = QStringLiteral(", reduced view: Full Size shows the scan's pixels");
+    for (const auto& [level, text] :
+         {std::pair{0, QStringLiteral("Zoom 100 %")}, std::pair{-1, QStringLiteral("Zoom 50 %")},
+          std::pair{1, QStringLiteral("Zoom 200 %") + note},
+          std::pair{3, QStringLiteral("Zoom 800 %") + note}}) {
+        setZoom(level);
+        EXPECT_EQ(Form2->ZoomReadout->text(), text);
+        EXPECT_EQ(Form1->ZoomShown1->text(), text) << "the menu's zoom line says the same";
+    }
+    Form1->Scale();
+    setZoom(3);
+    EXPECT_EQ(Form2->ZoomReadout->text(), QStringLiteral("Zoom 800 %"));
+    // A picture that needs no reduction is its own full-size picture.
+    Form2->showPicture(whitePicture(400, 300));
+    setZoom(2);
+    EXPECT_EQ(Form2->ZoomReadout->text(), QStringLiteral("Zoom 400 %"));
+}
+
 TEST_F(Zoomed, NoTwoCommandsShareAShortcut) {
     std::map<QString, QString> taken;
     for (QAction* menu : Form1->menuBar()->actions()) {
@@ -631,6 +653,21 @@ TEST_F(FullSizePoint, WithTheMouseElsewhereScrollsAsEver) {
     pointOutside();
     Form1->Scale();
     EXPECT_EQ(scroll(), QPoint(974 - viewportWidth, 80));
+}
+
+// Single Measurement shows the full-size picture while the view state stays reduced: the point
+// under the mouse is a pixel of the scan itself, and Full Size keeps it there.
+TEST_F(FullSizePoint, AfterSingleMeasurementKeepsThePointOfTheFullSizeCopy) {
+    Form1->SingleMeasurement1Click();
+    ASSERT_EQ(shown().size(), QSize(3000, 2000));
+    ASSERT_FALSE(Form2->fullSizeView());
+    scrollTo(QPoint(1000, 800));
+    pointAt(QPoint(200, 100));
+    ASSERT_EQ(pixelUnder(QPoint(200, 100)), QPoint(1200, 900));
+    Form1->Scale();
+    ASSERT_TRUE(Form2->fullSizeView());
+    EXPECT_EQ(pixelUnder(QPoint(200, 100)), QPoint(1200, 900));
+    EXPECT_EQ(scroll(), QPoint(1000, 800));
 }
 
 TEST_F(FullSizePoint, ChosenInTheMenuItLooksAtTheMiddleOfNothing) {

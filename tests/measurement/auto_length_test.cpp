@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "measurement/in_force.h"
@@ -26,7 +27,9 @@ protected:
         m.autoLengthMeasurement(view);
     }
     void found(int x, int y, const std::vector<QPoint>& midline, double fullLength) {
-        m.autoLengthClick(x, y, midline, fullLength, surface, view);
+        RecordDetail detail;
+        detail.length = fullLength;
+        m.autoLengthClick(x, y, midline, detail, surface, view);
     }
 
     Measurement m;
@@ -35,14 +38,14 @@ protected:
 };
 
 TEST_F(AutoLength, IsAModeOfItsOwnThatBeginsANewMeasurement) {
-    EXPECT_TRUE(m.autoLength);
+    EXPECT_EQ(m.chosenMode, Mode::AutoLength);
     EXPECT_FALSE(m.messserie);
     EXPECT_FALSE(m.counting);
-    EXPECT_EQ(effectiveMode(m), EffectiveMode::AutoLength);
+    EXPECT_EQ(effectiveMode(m), Mode::AutoLength);
     EXPECT_EQ(modeText(m), "Mode: Auto Length, object 1: click on it to measure it along its body");
     EXPECT_EQ(view.replicate, "R1");
     m.seriesMeasurement(view);
-    EXPECT_FALSE(m.autoLength) << "another mode command ends it";
+    EXPECT_EQ(m.mode(), Mode::Series) << "another mode command ends it";
 }
 
 TEST_F(AutoLength, DrawsTheMidlineBothCrossHairsAndTheNumber) {
@@ -119,10 +122,10 @@ TEST_F(AutoLength, UndoAndRedoTakeItBackAndBringItBack) {
     const RecordingView::Shown shownOne = view.now();
     found(5, 5, {{0, 20}, {70, 20}}, 70.2);
     const MeasurementState two = m;
-    m.undoClick(view);
+    m.undo(view);
     EXPECT_TRUE(m == one);
     EXPECT_TRUE(view.now() == shownOne);
-    m.redoClick(view);
+    m.redo(view);
     EXPECT_TRUE(m == two);
     EXPECT_EQ(view.row(2), "2|R1|70|0");
 }
@@ -133,6 +136,79 @@ TEST_F(AutoLength, AZeroCalibrationFailsAsAClickDoes) {
     EXPECT_EQ(m.number, 1);
     EXPECT_EQ(view.rowCount, 5) << "no table row for the failed record";
     EXPECT_TRUE(m.canUndo());
+}
+
+}  // namespace
+
+namespace {
+
+// Each step has the name the Edit menu shows; what undo and redo would take follows them.
+TEST(StepNames, AClickAndAnObjectFoundAreStepsOfTheirOwnName) {
+    Measurement m;
+    RecordingSurface surface;
+    RecordingView view;
+    EXPECT_EQ(m.undoName(), QString());
+    m.seriesMeasurement(view);
+    m.click(1, 1, surface, view);
+    EXPECT_EQ(m.undoName(), QStringLiteral("Click"));
+    m.autoLengthMeasurement(view);
+    RecordDetail detail;
+    detail.length = 10;
+    m.autoLengthClick(5, 5, {{0, 0}, {10, 0}}, detail, surface, view);
+    m.autoLengthClick(5, 9, {{0, 4}, {10, 4}}, detail, surface, view);
+    EXPECT_EQ(m.undoName(), QStringLiteral("Auto Length"));
+    EXPECT_EQ(m.redoName(), QString());
+    m.undo(view);
+    EXPECT_EQ(m.redoName(), QStringLiteral("Auto Length"));
+    EXPECT_EQ(m.undoName(), QStringLiteral("Auto Length"));
+    m.undo(view);
+    EXPECT_EQ(m.undoName(), QString()) << "the mode command began a new history";
+}
+
+// A record keeps how and where it was measured, in full-size pixels, through undo and redo.
+TEST(RecordDetails, SayHowAndWhereInFullSizePixels) {
+    Measurement m;
+    RecordingSurface surface;
+    RecordingView view;
+    m.pictureLoaded();
+    m.pictureShown(2.5);  // the reduced view of a picture 2.5 times larger
+    m.seriesMeasurement(view);
+    m.click(10, 10, surface, view);
+    m.click(13, 14, surface, view);  // 5 pixels of the view: 12.5 of the scan
+    ASSERT_EQ(m.number, 1);
+    const RecordDetail& series = *m.animals[0].detail;
+    EXPECT_EQ(series.method, RecordDetail::Method::Series);
+    EXPECT_EQ(series.path, (std::vector<QPointF>{{25, 25}, {32.5, 35}}));
+    EXPECT_DOUBLE_EQ(series.length, 12.5);
+
+    // Single Measurement: the exact running length, where the Pixels column cuts each segment.
+    m.pictureShown(1);
+    m.singleMeasurement(false, nullptr, view);
+    m.click(0, 0, surface, view);
+    m.click(1, 1, surface, view);
+    m.click(2, 2, surface, view);
+    ASSERT_EQ(m.number, 3);
+    EXPECT_EQ(m.animals[2].length, 2) << "1 + 1 for two diagonal steps";
+    EXPECT_EQ(m.animals[2].detail->method, RecordDetail::Method::Click);
+    EXPECT_DOUBLE_EQ(m.animals[2].detail->length, 2 * std::sqrt(2.0));
+
+    // Auto Length: what the tool found, as found.
+    m.autoLengthMeasurement(view);
+    RecordDetail found;
+    found.path = {{100.5, 200}, {180.25, 260}};
+    found.press = {140, 230};
+    found.length = 99.75;
+    found.outline = {{100, 195}, {185, 265}, {95, 205}};
+    found.area = 1234;
+    m.autoLengthClick(140, 230, {{100, 200}, {180, 260}}, found, surface, view);
+    RecordDetail expected = found;
+    expected.method = RecordDetail::Method::Auto;
+    EXPECT_EQ(*m.animals[0].detail, expected);
+    m.undo(view);
+    EXPECT_EQ(m.number, 0);
+    m.redo(view);
+    ASSERT_EQ(m.number, 1);
+    EXPECT_EQ(*m.animals[0].detail, expected);
 }
 
 }  // namespace

@@ -397,10 +397,10 @@ TEST_F(ScaledClicks, TheCalibrationsScaleGoesBackWithTheClickThatMadeIt) {
     m.click(10, 50, surface, view);
     m.click(21, 50, surface, view);
     ASSERT_EQ(m.standardScale, 2);
-    m.undoClick(view);
+    m.undo(view);
     EXPECT_EQ(m.standardScale, 1);
     EXPECT_TRUE(m.getstand);
-    m.redoClick(view);
+    m.redo(view);
     EXPECT_EQ(m.standardScale, 2);
 }
 

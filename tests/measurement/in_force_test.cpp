@@ -15,7 +15,7 @@ namespace {
 struct InForceCase {
     const char* name;
     std::function<void(Measurement&, RecordingView&)> setUp;
-    EffectiveMode mode;
+    Mode mode;
     const char* modeText;
     const char* calibrationText;
 };
@@ -37,22 +37,20 @@ const char* const kNone = "Calibration: none: sizes are not computed";
 INSTANTIATE_TEST_SUITE_P(
     States, InForce,
     ::testing::Values(
-        InForceCase{"AtStartUp", [](Measurement&, RecordingView&) {}, EffectiveMode::Single,
+        InForceCase{"AtStartUp", [](Measurement&, RecordingView&) {}, Mode::Single,
                     "Mode: Single Measurement: the length is summed, not recorded", kNone},
         InForceCase{"SingleAfterALoad",
                     [](Measurement& m, RecordingView& v) {
                         m.pictureLoaded();
                         m.singleMeasurement(false, nullptr, v);
                     },
-                    EffectiveMode::Single, "Mode: Single Measurement: every click extends one line",
-                    kNone},
+                    Mode::Single, "Mode: Single Measurement: every click extends one line", kNone},
         InForceCase{"SeriesFirstEnd",
                     [](Measurement& m, RecordingView& v) {
                         m.pictureLoaded();
                         m.seriesMeasurement(v);
                     },
-                    EffectiveMode::Series,
-                    "Mode: Series Measurement, object 1: click its first end", kNone},
+                    Mode::Series, "Mode: Series Measurement, object 1: click its first end", kNone},
         InForceCase{"SeriesSecondEndOfTheThird",
                     [](Measurement& m, RecordingView& v) {
                         RecordingSurface s;
@@ -61,20 +59,19 @@ INSTANTIATE_TEST_SUITE_P(
                         for (int i = 0; i < 5; ++i)
                             m.Image1MouseDown(i, i, s, v);
                     },
-                    EffectiveMode::Series,
-                    "Mode: Series Measurement, object 3: click its second end", kNone},
+                    Mode::Series, "Mode: Series Measurement, object 3: click its second end",
+                    kNone},
         InForceCase{"StandardPendingOverAPreset",
                     [](Measurement& m, RecordingView&) {
                         m.pictureLoaded();
                         m.putCalibrationInForce(24, QStringLiteral("Flatbed 600 dpi"));
                         m.standardMeasurement();
                     },
-                    EffectiveMode::Standard,
-                    "Mode: Standard, 1 mm reference 1 of 3: click its first end",
+                    Mode::Standard, "Mode: Standard, 1 mm reference 1 of 3: click its first end",
                     "Calibration: 24 px/mm of the scan, preset Flatbed 600 dpi"},
-        InForceCase{
-            "CountingLeftOn", [](Measurement& m, RecordingView& v) { m.countingMeasurement(v); },
-            EffectiveMode::Counting, "Mode: Counting: clicks are marked and counted", kNone},
+        InForceCase{"CountingLeftOn",
+                    [](Measurement& m, RecordingView& v) { m.countingMeasurement(v); },
+                    Mode::Counting, "Mode: Counting: clicks are marked and counted", kNone},
         InForceCase{"MeasuredInTheReducedView",
                     [](Measurement& m, RecordingView& v) {
                         RecordingSurface s;
@@ -86,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                             m.Image1MouseDown(11, y, s, v);
                         }
                     },
-                    EffectiveMode::Series,
-                    "Mode: Series Measurement, object 1: click its first end",
+                    Mode::Series, "Mode: Series Measurement, object 1: click its first end",
                     "Calibration: 11 px/mm in the 2x reduced view = 22 px/mm of the scan, "
                     "measured"},
         InForceCase{"MeasuredAtAnOddReduction",
@@ -101,8 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                             m.Image1MouseDown(5, y, s, v);
                         }
                     },
-                    EffectiveMode::Series,
-                    "Mode: Series Measurement, object 1: click its first end",
+                    Mode::Series, "Mode: Series Measurement, object 1: click its first end",
                     "Calibration: 5 px/mm in the 2.46x reduced view = 12.31 px/mm of the scan, "
                     "measured"},
         InForceCase{"MeasuredAtFullSize",
@@ -115,16 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
                             m.Image1MouseDown(21, y, s, v);
                         }
                     },
-                    EffectiveMode::Series,
-                    "Mode: Series Measurement, object 1: click its first end",
+                    Mode::Series, "Mode: Series Measurement, object 1: click its first end",
                     "Calibration: 21 px/mm of the scan, measured"},
         InForceCase{"SwitchedOff",
                     [](Measurement& m, RecordingView&) {
                         m.putCalibrationInForce(24, QStringLiteral("Flatbed"));
                         m.switchCalibrationOff();
                     },
-                    EffectiveMode::Single,
-                    "Mode: Single Measurement: the length is summed, not recorded", kNone}),
+                    Mode::Single, "Mode: Single Measurement: the length is summed, not recorded",
+                    kNone}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

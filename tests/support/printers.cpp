@@ -2,6 +2,8 @@
 
 #include <iomanip>
 
+#include "measurement/record_detail.h"
+
 void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
@@ -28,4 +30,20 @@ void PrintTo(const QRect& r, std::ostream* os) {
 
 void PrintTo(const QSize& s, std::ostream* os) {
     *os << s.width() << " x " << s.height();
+}
+
+void PrintTo(const QPointF& p, std::ostream* os) {
+    *os << '(' << p.x() << ", " << p.y() << ')';
+}
+
+void PrintTo(const RecordDetail& d, std::ostream* os) {
+    *os << "RecordDetail{method " << int(d.method) << ", path";
+    for (const QPointF& p : d.path)
+        PrintTo(p, &(*os << ' '));
+    *os << ", press ";
+    PrintTo(d.press, os);
+    *os << ", length " << d.length << ", outline of " << d.outline.size() << " points, area "
+        << d.area << ", feret " << d.feret << ", bounds ";
+    PrintTo(d.bounds, os);
+    *os << '}';
 }

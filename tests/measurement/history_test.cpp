@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "measurement/click_history.h"
+#include "measurement/history.h"
 #include "measurement/measurement.h"
 #include "platform/error.h"
 #include "tests/support/printers.h"
@@ -84,27 +84,38 @@ TEST_P(UndoRedo, EveryStepBackAndForthIsAMomentThatWas) {
     ASSERT_EQ(static_cast<int>(view.messages.size()), s.messages);
     const std::size_t n = s.clicks.size();
     EXPECT_FALSE(m.canRedo());
-    m.redoClick(view);  // nothing to do again at the end
+    m.redo(view);  // nothing to do again at the end
     expectAt(moments[n], "redo at the end");
 
     for (std::size_t k = n; k > 0; --k) {
         ASSERT_TRUE(m.canUndo());
-        m.undoClick(view);
+        m.undo(view);
         expectAt(moments[k - 1], "after undoing click " + std::to_string(k));
     }
     EXPECT_FALSE(m.canUndo());
-    m.undoClick(view);  // nothing to take back at the start
+    m.undo(view);  // nothing to take back at the start
     expectAt(moments[0], "undo at the start");
     EXPECT_EQ(static_cast<int>(view.messages.size()), s.messages) << "undo shows no message";
 
     for (std::size_t k = 1; k <= n; ++k) {
         ASSERT_TRUE(m.canRedo());
-        m.redoClick(view);
+        m.redo(view);
         expectAt(moments[k], "after redoing click " + std::to_string(k));
     }
     EXPECT_FALSE(m.canRedo());
     // A calibration done again announces itself again.
     EXPECT_EQ(static_cast<int>(view.messages.size()), 2 * s.messages);
+
+    // Each step swaps what it changed with what is there: back and forth once more, alike.
+    for (std::size_t k = n; k > 0; --k) {
+        m.undo(view);
+        expectAt(moments[k - 1], "after undoing click " + std::to_string(k) + " again");
+    }
+    for (std::size_t k = 1; k <= n; ++k) {
+        m.redo(view);
+        expectAt(moments[k], "after redoing click " + std::to_string(k) + " again");
+    }
+    EXPECT_EQ(static_cast<int>(view.messages.size()), 3 * s.messages);
 }
 
 void seriesAfterLoad(Measurement& m, RecordingView& view) {
@@ -176,7 +187,7 @@ protected:
 TEST_F(History, ANewClickClearsWhatCouldBeDoneAgain) {
     click(0, 0);
     click(30, 40);
-    m.undoClick(view);
+    m.undo(view);
     ASSERT_TRUE(m.canRedo());
     click(0, 7);  // the right end instead
     EXPECT_FALSE(m.canRedo());
@@ -192,12 +203,12 @@ TEST_F(History, TakingBackAClickKeepsWhatWasSetSince) {
     click(0, 48);
     m.setCursorSize(25);
     m.putCalibrationInForce(24);
-    m.undoClick(view);
+    m.undo(view);
     EXPECT_EQ(m.size, 25);
     EXPECT_TRUE(m.std);
     EXPECT_EQ(m.standard.length, 24);
     EXPECT_EQ(m.number, 0);
-    m.redoClick(view);
+    m.redo(view);
     EXPECT_EQ(m.number, 1);
     EXPECT_EQ(m.animals[0].size, 0);  // done again as it was done: without millimetres
 }
@@ -213,14 +224,14 @@ TEST_F(History, TakingBackTheCalibratingClickRestoresTheReferenceMeasurement) {
     ASSERT_EQ(view.messages, std::vector<QString>{"1 mm equals 11 pixels"});
     ASSERT_FALSE(m.getstand);
     m.putCalibrationInForce(30);
-    m.undoClick(view);
+    m.undo(view);
     EXPECT_TRUE(m.getstand);
     EXPECT_TRUE(m.std);
     EXPECT_EQ(m.standard.length, 4);
     EXPECT_EQ(m.number, 2);
     ASSERT_EQ(m.animals.size(), 2u);
     EXPECT_EQ(m.animals[1].length, 11);
-    m.redoClick(view);
+    m.redo(view);
     EXPECT_EQ(m.standard.length, 11);
     EXPECT_FALSE(m.getstand);
     EXPECT_EQ(view.messages.size(), 2u);
@@ -235,10 +246,10 @@ TEST_F(History, AFailedClickIsKeptWithWhatItChanged) {
     EXPECT_THROW(click(10, 30), Error);
     ASSERT_EQ(m.number, 1);
     ASSERT_TRUE(m.canUndo());
-    m.undoClick(view);
+    m.undo(view);
     EXPECT_TRUE(m == before) << describe(m);
     EXPECT_TRUE(view.now() == shown);
-    m.redoClick(view);
+    m.redo(view);
     EXPECT_EQ(m.number, 1);
     EXPECT_EQ(m.animals[0].length, 20);
 }
@@ -250,11 +261,11 @@ TEST_F(History, ListenersAreToldOfEveryChangeUntilTheyAreGone) {
     QObject::connect(&m, &Measurement::changed, listener.get(), [&] { ++told; });
     click(0, 0);
     EXPECT_EQ(told, 1);
-    m.undoClick(view);
+    m.undo(view);
     EXPECT_EQ(told, 2);
-    m.redoClick(view);
+    m.redo(view);
     EXPECT_EQ(told, 3);
-    m.redoClick(view);  // nothing to do again: nothing changed
+    m.redo(view);  // nothing to do again: nothing changed
     EXPECT_EQ(told, 3);
     listener.reset();
     click(0, 9);
@@ -278,7 +289,7 @@ TEST_P(NewHistory, LeavesNothingToUndoOrRedo) {
     m.seriesMeasurement(view);
     for (int x : {0, 10, 20})
         m.click(x, 5, surface, view);
-    m.undoClick(view);
+    m.undo(view);
     ASSERT_TRUE(m.canUndo());
     ASSERT_TRUE(m.canRedo());
     int told = 0;
@@ -360,12 +371,12 @@ TEST(HistoryBudget, TheOldestStepsGoOnceTheyHoldMoreThan256MiB) {
     EXPECT_LE(m.history().bytes(), 256 * MiB);
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(m.canUndo());
-        m.undoClick(view);
+        m.undo(view);
     }
     EXPECT_FALSE(m.canUndo()) << "undo ends where the kept steps end";
     EXPECT_EQ(m.anzahl_klicks, 2) << "the two dropped clicks stay done";
     for (int i = 0; i < 4; ++i)
-        m.redoClick(view);
+        m.redo(view);
     EXPECT_EQ(m.anzahl_klicks, 6);
 }
 
@@ -373,24 +384,23 @@ TEST(HistoryBudget, TheOldestStepsGoOnceTheyHoldMoreThan256MiB) {
 // budget is not kept at all.
 TEST(HistoryBudget, StepsTakenBackCountUntilANewClickDropsThem) {
     constexpr std::size_t MiB = std::size_t(1) << 20;
-    ClickHistory history(5 * MiB / 2);
-    Measurement m;
+    Measurement m(5 * MiB / 2);
     HeavySurface surface(MiB);
     RecordingView view;
     m.seriesMeasurement(view);
-    history.click(m, 1, 1, surface, view);
-    history.click(m, 2, 2, surface, view);
-    const std::size_t two = history.bytes();
-    history.undo(m, view);
-    EXPECT_EQ(history.bytes(), two) << "a step taken back still holds its memory";
-    history.click(m, 3, 3, surface, view);
-    EXPECT_EQ(history.steps(), 2u) << "the step taken back went, the first stayed";
-    EXPECT_TRUE(history.canUndo());
+    m.click(1, 1, surface, view);
+    m.click(2, 2, surface, view);
+    const std::size_t two = m.history().bytes();
+    m.undo(view);
+    EXPECT_EQ(m.history().bytes(), two) << "a step taken back still holds its memory";
+    m.click(3, 3, surface, view);
+    EXPECT_EQ(m.history().steps(), 2u) << "the step taken back went, the first stayed";
+    EXPECT_TRUE(m.canUndo());
 
     HeavySurface huge(3 * MiB);
-    history.click(m, 4, 4, huge, view);
-    EXPECT_EQ(history.steps(), 0u);
-    EXPECT_FALSE(history.canUndo());
+    m.click(4, 4, huge, view);
+    EXPECT_EQ(m.history().steps(), 0u);
+    EXPECT_FALSE(m.canUndo());
 }
 
 // Undo's memory is what the click changed: a click in a long series holds the same as the first.
