@@ -39,6 +39,8 @@ TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
     ZoomReadout = new QLabel(line);
     for (QLabel* readout : {ModeReadout, CalibrationReadout, ZoomReadout}) {
         readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // The texts never widen the window: a narrow one shows what fits.
+        readout->setMinimumWidth(1);
         lineLayout->addWidget(readout);
     }
     lineLayout->addStretch(1);

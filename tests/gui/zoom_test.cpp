@@ -413,6 +413,8 @@ TEST_F(Zoomed, TheMenuShowsTheZoom) {
 // the picture says so and how to see the scan's own, until Full Size shows them.
 TEST_F(Zoomed, TheLineSaysWhenTheReducedViewIsEnlarged) {
     loadPicture(writeFile(QStringLiteral("scan.jpg"), gradientJpeg(3000, 2000)));
+    Form1->AutoLength1Click();  // the longest mode text beside the longest zoom text
+    const QSize window = Form2->size();
     const QString note = QStringLiteral(", reduced view: Full Size shows the scan's pixels");
     for (const auto& [level, text] :
          {std::pair{0, QStringLiteral("Zoom 100 %")}, std::pair{-1, QStringLiteral("Zoom 50 %")},
@@ -421,6 +423,7 @@ TEST_F(Zoomed, TheLineSaysWhenTheReducedViewIsEnlarged) {
         setZoom(level);
         EXPECT_EQ(Form2->ZoomReadout->text(), text);
         EXPECT_EQ(Form1->ZoomShown1->text(), text) << "the menu's zoom line says the same";
+        EXPECT_EQ(Form2->size(), window) << "no text widens the window";
     }
     Form1->Scale();
     setZoom(3);
