@@ -86,7 +86,7 @@ public:
     // No sizes in millimetres until a calibration is put in force again.
     void switchCalibrationOff();
 
-    // The four commands of the "Measurement" menu. Each chooses its mode fully: the flags of the
+    // The commands of the "Measurement" menu. Each chooses its mode fully: the flags of the
     // other modes that would otherwise stay set are cleared. `showFullSizePicture` is called by
     // Single Measurement when a picture is loaded, to put a fresh copy of the full-size picture
     // on display.
