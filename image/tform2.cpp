@@ -10,6 +10,7 @@
 #include "bitmap/reduction.h"
 #include "image/auto_length_tool.h"
 #include "image/click_tool.h"
+#include "image/segmented_line_tool.h"
 #include "measurement/in_force.h"
 #include "ui/guard.h"
 
@@ -49,6 +50,7 @@ TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
     // One tool per kind of press; the mode in force picks the current one.
     installTool(ToolKind::Clicks, std::make_unique<ClickTool>(*this));
     installTool(ToolKind::AutoLength, std::make_unique<AutoLengthTool>(*this));
+    installTool(ToolKind::SegmentedLine, std::make_unique<SegmentedLineTool>(*this));
 
     connect(Image1, &ImageControl::mousePressed, this,
             [this](QPoint pixel, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,

@@ -23,7 +23,7 @@ std::int32_t segmentLength(std::int32_t dx, std::int32_t dy) {
 namespace {
 
 // A length over a calibration of 0 is a floating-point error, never an infinity or a NaN.
-void refuseZeroCalibration(bool lengthIsZero, std::int32_t pixelsPerMm) {
+void refuseZeroCalibration(bool lengthIsZero, long double pixelsPerMm) {
     if (pixelsPerMm == 0) {
         throw Error(lengthIsZero ? QStringLiteral("Invalid floating point operation")
                                  : QStringLiteral("Floating point division by zero"));
@@ -63,12 +63,21 @@ double sizeInMmOfScan(double fullSizePixels, std::int32_t pixelsPerMm, double sc
         (static_cast<long double>(pixelsPerMm) * static_cast<long double>(scaleOfCalibration)));
 }
 
-std::int32_t calibrationFromReferences(const std::vector<tanimal>& references) {
+double sizeInMmAtExact(double fullSizePixels, double pixelsPerMm) {
+    refuseZeroCalibration(fullSizePixels == 0, pixelsPerMm);
+    return toHundredths(static_cast<long double>(fullSizePixels) /
+                        static_cast<long double>(pixelsPerMm));
+}
+
+double referencesMean(const std::vector<tanimal>& references) {
     if (references.empty())
         return 0;
     double sum = 0;
     for (const tanimal& r : references)
         sum += r.length;
-    const double mean = sum / static_cast<double>(references.size());
-    return static_cast<std::int32_t>(std::nearbyint(mean));
+    return sum / static_cast<double>(references.size());
+}
+
+std::int32_t calibrationFromReferences(const std::vector<tanimal>& references) {
+    return static_cast<std::int32_t>(std::nearbyint(referencesMean(references)));
 }

@@ -29,5 +29,13 @@ std::int32_t viewPixels(double fullSizePixels, double scale);
 // as sizeInMm does.
 double sizeInMmOfScan(double fullSizePixels, std::int32_t pixelsPerMm, double scaleOfCalibration);
 
+// Size in millimetres, to two decimals, of a length of `fullSizePixels` of the scan at an exact
+// calibration of `pixelsPerMm` pixels of the scan. Throws Error for a calibration of 0, as
+// sizeInMm does.
+double sizeInMmAtExact(double fullSizePixels, double pixelsPerMm);
+
+// The mean length of reference records, unrounded.
+double referencesMean(const std::vector<tanimal>& references);
+
 // The calibration from reference records: their mean length rounded to whole pixels.
 std::int32_t calibrationFromReferences(const std::vector<tanimal>& references);

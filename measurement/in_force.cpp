@@ -33,8 +33,14 @@ QString modeText(const MeasurementState& s) {
 QString calibrationText(const MeasurementState& s) {
     if (!s.std)
         return QStringLiteral("Calibration: none: sizes are not computed");
+    if (s.standardExact > 0) {
+        // To a thousandth: the exact value is what sets it apart from a whole number.
+        return QStringLiteral("Calibration: ") +
+               floatToStr(std::round(s.standardExact * 1000) / 1000) +
+               QStringLiteral(" px/mm of the scan, ") + s.standardNote;
+    }
     const QString perMm = intToStr(s.standard.length) + QStringLiteral(" px/mm");
-    if (s.standardIsPreset) {
+    if (s.standardKind == CalibrationKind::Preset) {
         return QStringLiteral("Calibration: ") + perMm + QStringLiteral(" of the scan, preset ") +
                s.standardPreset;
     }

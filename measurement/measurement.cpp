@@ -24,6 +24,14 @@ void forEachFieldIndex(F&& f, std::index_sequence<I...>) {
 constexpr auto kClickFieldIndices =
     std::make_index_sequence<std::tuple_size_v<decltype(ClickFields{}.fields())>>{};
 
+// A surface for steps that draw nothing.
+class NoDrawing : public DrawingSurface {
+public:
+    void moveTo(int, int) override {}
+    void lineTo(int, int) override {}
+    void textOut(int, int, const QString&) override {}
+};
+
 // Runs `work` and emits `changed` afterwards, also when `work` fails half way.
 template <typename Work>
 void thenChanged(Measurement& m, Work&& work) {
@@ -150,9 +158,8 @@ void Measurement::Image1MouseDown(int X, int Y, DrawingSurface& surface, DataVie
 
     if (mklick == 1) {
         const QPoint start(mousex_old, mousey_old);
-        completeRecord(start, QPoint(X, Y), clickDetail(start, QPoint(X, Y)), view, [&] {
-            return sizeInMm(laenge, standard.length, displayScale, standardScale);
-        });
+        completeRecord(start, QPoint(X, Y), clickDetail(start, QPoint(X, Y)), view,
+                       [&] { return sizeOfViewPixels(laenge); });
     }
 
     mousex_old = X;
@@ -188,9 +195,8 @@ void Measurement::autoLengthClick(int X, int Y, const std::vector<QPoint>& midli
             v.setLengthReadout(intToStr(laenge));
 
             detail.method = RecordDetail::Method::Auto;
-            completeRecord(start, end, std::move(detail), v, [&] {
-                return sizeInMmOfScan(fullSizeLength, standard.length, standardScale);
-            });
+            completeRecord(start, end, std::move(detail), v,
+                           [&] { return sizeOfScanPixels(fullSizeLength); });
             mousex_old = end.x();
             mousey_old = end.y();
         });
@@ -220,6 +226,18 @@ void Measurement::completeRecord(QPoint start, QPoint end, RecordDetail detail, 
     showRecord(r, view);
 }
 
+double Measurement::sizeOfViewPixels(std::int32_t viewPixels) const {
+    if (standardExact > 0)
+        return sizeInMmAtExact(viewPixels * displayScale, standardExact);
+    return sizeInMm(viewPixels, standard.length, displayScale, standardScale);
+}
+
+double Measurement::sizeOfScanPixels(double fullSizePixels) const {
+    if (standardExact > 0)
+        return sizeInMmAtExact(fullSizePixels, standardExact);
+    return sizeInMmOfScan(fullSizePixels, standard.length, standardScale);
+}
+
 RecordDetail Measurement::clickDetail(QPoint start, QPoint end) const {
     // A pixel of the displayed picture stands for displayScale pixels of the full-size one.
     RecordDetail d;
@@ -244,8 +262,11 @@ void Measurement::checkCalibration(DataView& view) {
     standard.length = calibrationFromReferences(animals);
     std = true;
     standardScale = displayScale;
-    standardIsPreset = false;
+    standardKind = CalibrationKind::Measured;
     standardPreset.clear();
+    standardExact = 0;
+    standardNote.clear();
+    referenceMean = referencesMean(animals);
     view.showModalMessage(QStringLiteral("1 mm equals ") + intToStr(standard.length) +
                           QStringLiteral(" pixels"));
     getstand = false;
@@ -338,9 +359,76 @@ void Measurement::putCalibrationInForce(std::int32_t pixelsPerMm, const QString&
     standard.length = pixelsPerMm;
     std = true;
     standardScale = 1;
-    standardIsPreset = true;
+    standardKind = CalibrationKind::Preset;
     standardPreset = preset;
+    standardExact = 0;
+    standardNote.clear();
+    referenceMean = 0;
     Q_EMIT changed();
+}
+
+void Measurement::putExactCalibrationInForce(double pixelsPerMm, CalibrationKind kind,
+                                             const QString& note, const QString& stepName,
+                                             DataView& view) {
+    NoDrawing nothing;
+    thenChanged(*this, [&] {
+        keepStep(stepName, nothing, view, [&](DrawingSurface&, DataView&) {
+            // The whole number is there for whatever reads one; sizes take the exact value.
+            standard.length = static_cast<std::int32_t>(std::nearbyint(pixelsPerMm));
+            std = true;
+            standardScale = 1;
+            standardKind = kind;
+            standardPreset.clear();
+            standardExact = pixelsPerMm;
+            standardNote = note;
+            referenceMean = 0;
+        });
+    });
+}
+
+void Measurement::segmentedLine(const std::vector<QPoint>& points, DrawingSurface& surface,
+                                DataView& view) {
+    if (points.size() < 2)
+        return;
+    thenChanged(*this, [&] {
+        keepStep(QStringLiteral("Segmented Line"), surface, view,
+                 [&](DrawingSurface& s, DataView& v) {
+                     double exact = 0;
+                     for (std::size_t i = 0; i < points.size(); ++i) {
+                         drawCrossHair(points[i].x(), points[i].y(), s);
+                         if (i > 0) {
+                             s.moveTo(points[i - 1].x(), points[i - 1].y());
+                             s.lineTo(points[i].x(), points[i].y());
+                             exact += std::hypot(double(points[i].x() - points[i - 1].x()),
+                                                 double(points[i].y() - points[i - 1].y()));
+                         }
+                     }
+                     const QPoint start = points.front();
+                     const QPoint end = points.back();
+                     s.textOut(end.x() + 5, end.y() + 5, intToStr(number + 1));
+
+                     mousex = end.x();
+                     mousey = end.y();
+                     showPress(end.x(), end.y(), v);
+                     anzahl_klicks = anzahl_klicks + static_cast<std::int32_t>(points.size());
+                     v.setCountReadout(intToStr(anzahl_klicks));
+                     laenge = static_cast<std::int32_t>(std::nearbyint(exact));
+                     exactLength = exact;
+                     new_ = true;
+                     v.setLengthReadout(intToStr(laenge));
+
+                     RecordDetail detail;
+                     detail.method = RecordDetail::Method::SegmentedLine;
+                     for (const QPoint& p : points)
+                         detail.path.push_back(QPointF(p) * displayScale);
+                     detail.press = detail.path.back();
+                     detail.length = exact * displayScale;
+                     completeRecord(start, end, std::move(detail), v,
+                                    [&] { return sizeOfScanPixels(exact * displayScale); });
+                     mousex_old = end.x();
+                     mousey_old = end.y();
+                 });
+    });
 }
 
 void Measurement::switchCalibrationOff() {
@@ -395,4 +483,8 @@ void Measurement::countingMeasurement(DataView& view) {
 
 void Measurement::autoLengthMeasurement(DataView& view) {
     beginSeriesLike(Mode::AutoLength, view);
+}
+
+void Measurement::segmentedLineMeasurement(DataView& view) {
+    beginSeriesLike(Mode::SegmentedLine, view);
 }

@@ -85,6 +85,20 @@ public:
     void putCalibrationInForce(std::int32_t pixelsPerMm, const QString& preset = {});
     // No sizes in millimetres until a calibration is put in force again.
     void switchCalibrationOff();
+    // An exact calibration of the scan put in force (from a ruler found on it, or from the
+    // resolution its file states), as a step of its own named `stepName` ("Ruler Calibration"):
+    // sizes from now on are lengths in pixels of the scan over `pixelsPerMm`, unrounded; `note`
+    // says where it came from ("from the ruler (190 ticks, ± 0.02 %)"). The records already
+    // completed keep their sizes, as they do when a preset is chosen.
+    void putExactCalibrationInForce(double pixelsPerMm, CalibrationKind kind, const QString& note,
+                                    const QString& stepName, DataView& view);
+
+    // A segmented line of `points` (pixels of the displayed picture, at least two) ended by the
+    // user: one record whose length is the exact sum of its segments, rounded once for the Pixels
+    // column, and whose size comes from that exact length. Drawn as a series object is (a
+    // cross-hair at every point, the segments, the number beside the last point), each point
+    // counted as a click, kept in the history as a step "Segmented Line".
+    void segmentedLine(const std::vector<QPoint>& points, DrawingSurface& surface, DataView& view);
 
     // The commands of the "Measurement" menu. Each chooses its mode fully: the flags of the
     // other modes that would otherwise stay set are cleared. `showFullSizePicture` is called by
@@ -98,6 +112,9 @@ public:
     // "Auto Length": a new measurement as "Series Measurement" begins one, in which one press on
     // an object measures it.
     void autoLengthMeasurement(DataView& view);
+    // "Segmented Line": a new measurement as "Series Measurement" begins one, in which each
+    // object is traced by the points of one line.
+    void segmentedLineMeasurement(DataView& view);
     // The command of `mode`'s row, whichever it is.
     void beginMode(Mode mode, const ModeStart& start) { modeRow(mode).begin(*this, start); }
 
@@ -134,6 +151,11 @@ private:
                         const std::function<double()>& sizeInMillimetres);
     // How a record of clicks from `start` to `end` was measured, in full-size pixels.
     RecordDetail clickDetail(QPoint start, QPoint end) const;
+    // The size in millimetres of a length of `viewPixels` whole pixels of the displayed picture,
+    // or of `fullSizePixels` of the scan, at the calibration in force; throws Error for a
+    // calibration of 0.
+    double sizeOfViewPixels(std::int32_t viewPixels) const;
+    double sizeOfScanPixels(double fullSizePixels) const;
     void drawCrossHair(int X, int Y, DrawingSurface& surface) const;
     void showPress(int X, int Y, DataView& view);
     // Puts a completed record into row `number` of the table.

@@ -12,6 +12,14 @@
 #include "measurement/mode.h"
 #include "measurement/tanimal.h"
 
+// Where the calibration in force came from.
+enum class CalibrationKind {
+    Measured,    // Standard: three references of 1 mm clicked
+    Preset,      // a scanner preset
+    Ruler,       // the ticks of a ruler found on the scan
+    Resolution,  // the resolution the picture file states
+};
+
 // Every field a click can set, a calibration's among them. Undo restores these and nothing else,
 // so a field a click sets belongs here and in fields(); the check below the struct fails to
 // compile when the two lists disagree.
@@ -30,17 +38,27 @@ struct ClickFields {
     bool std = false;                // a calibration is in force
     bool getstand = false;           // a calibration by reference measurements is under way
     // The calibration's scale: full-size pixels per pixel of the picture it was made on (1 for a
-    // scanner preset, which is a property of the scan), and the preset it came from, if one.
+    // scanner preset, which is a property of the scan), where it came from, and the preset it
+    // came from, if one.
     double standardScale = 1;
-    bool standardIsPreset = false;
+    CalibrationKind standardKind = CalibrationKind::Measured;
     QString standardPreset;
+    // A calibration that is no whole number (from a ruler or the picture's resolution): pixels of
+    // the scan per millimetre, exactly, and what it was read from ("from the ruler (190 ticks,
+    // ± 0.02 %)"); 0 and empty while `standard.length` is the calibration.
+    double standardExact = 0;
+    QString standardNote;
+    // The mean length of a Standard's references before it was rounded to `standard.length`, in
+    // pixels of the picture they were measured on; 0 for other calibrations.
+    double referenceMean = 0;
 
 private:
     template <typename Self>
     static auto tieFields(Self& s) {
         return std::tie(s.mklick, s.number, s.mousex, s.mousey, s.mousex_old, s.mousey_old,
                         s.anzahl_klicks, s.new_, s.laenge, s.exactLength, s.standard, s.std,
-                        s.getstand, s.standardScale, s.standardIsPreset, s.standardPreset);
+                        s.getstand, s.standardScale, s.standardKind, s.standardPreset,
+                        s.standardExact, s.standardNote, s.referenceMean);
     }
 
 public:

@@ -46,6 +46,11 @@ QString autoLengthText(const MeasurementState& s) {
            QStringLiteral(": click on it to measure it along its body");
 }
 
+QString segmentedLineText(const MeasurementState& s) {
+    return QStringLiteral("Mode: Segmented Line, object ") + next(s) +
+           QStringLiteral(": click along it; a double click or Enter ends it");
+}
+
 const ModeRow kRows[] = {
     {Mode::Single, "Single Measurement", Qt::Key_1, ToolKind::Clicks, singleText,
      [](Measurement& m, const ModeStart& s) {
@@ -59,6 +64,8 @@ const ModeRow kRows[] = {
      [](Measurement& m, const ModeStart& s) { m.countingMeasurement(s.view); }},
     {Mode::AutoLength, "Auto Length", Qt::Key_5, ToolKind::AutoLength, autoLengthText,
      [](Measurement& m, const ModeStart& s) { m.autoLengthMeasurement(s.view); }},
+    {Mode::SegmentedLine, "Segmented Line", Qt::Key_8, ToolKind::SegmentedLine, segmentedLineText,
+     [](Measurement& m, const ModeStart& s) { m.segmentedLineMeasurement(s.view); }},
 };
 
 }  // namespace

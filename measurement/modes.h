@@ -16,8 +16,9 @@ struct MeasurementState;
 
 // The image window's tools: what a press on the picture does.
 enum class ToolKind {
-    Clicks,      // click processing: marks, lines, lengths, records
-    AutoLength,  // the object under the press measured along its body
+    Clicks,         // click processing: marks, lines, lengths, records
+    AutoLength,     // the object under the press measured along its body
+    SegmentedLine,  // the points of one line along an object, ended by a double click or Enter
 };
 
 // What a mode command may need besides the measurement.

@@ -68,6 +68,8 @@ public:
     void zoomFit();
     // "Measurement": the command of each mode, as its menu item runs it.
     void beginMode(Mode mode);
+    // The Measurement menu's item of `mode`.
+    QAction* modeAction(Mode mode) const { return modeActions_.at(mode); }
     void SingleMeasurement1Click();
     void Seriesmeasurment();
     void Standard1Click();

@@ -149,7 +149,8 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
         {Form1->Series1, "Series Measurement", "Ctrl+2"},
         {Form1->Standard1, "Standard", "Ctrl+3"},
         {Form1->Counting1, "Counting", "Ctrl+4"},
-        {Form1->AutoLength1, "Auto Length", "Ctrl+5"}};
+        {Form1->AutoLength1, "Auto Length", "Ctrl+5"},
+        {Form1->modeAction(Mode::SegmentedLine), "Segmented Line", "Ctrl+8"}};
     for (const auto& [action, caption, keys] : items) {
         EXPECT_EQ(action->text(), caption);
         EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(keys))) << caption;
@@ -168,7 +169,7 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
     EXPECT_EQ(Form1->ZoomIn1->shortcuts(),
               (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl++")),
                                    QKeySequence(QStringLiteral("Ctrl+="))}));
-    EXPECT_EQ(Form1->Measurement1->actions().size(), 5);
+    EXPECT_EQ(Form1->Measurement1->actions().size(), 6);
     EXPECT_EQ(Form1->WindowMenu->actions().size(), 2);
     EXPECT_EQ(Form1->WindowImage->text(), "&Image");
     EXPECT_EQ(Form1->WindowData->text(), "&Data");

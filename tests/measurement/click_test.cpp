@@ -97,7 +97,7 @@ TEST_F(Clicks, SeriesWithPhaseOnePairsConsecutiveClicks) {
     EXPECT_EQ(surface.lines.back(), (Line{{0, 0}, {3, 4}}));
     EXPECT_EQ(surface.texts, (std::vector<Text>{{{8, 9}, "1"}}));
     ASSERT_EQ(m.number, 1);
-    EXPECT_EQ(m.animals[0], (tanimal{1, 0, 0, 3, 4, 5, 0, "R2"}));
+    EXPECT_EQ(m.animals[0], (tanimal{1, 0, 0, 3, 4, 5, 0, "R2", {}}));
     EXPECT_EQ(view.rowCount, 2);
     EXPECT_EQ(view.row(1), "1|R2|5|0");
 
@@ -107,7 +107,7 @@ TEST_F(Clicks, SeriesWithPhaseOnePairsConsecutiveClicks) {
     click(100, 125);
     EXPECT_EQ(surface.lines.back(), (Line{{100, 100}, {100, 125}}));
     EXPECT_EQ(surface.texts, (std::vector<Text>{{{105, 130}, "2"}}));
-    EXPECT_EQ(m.animals[1], (tanimal{1, 100, 100, 100, 125, 25, 0, "R2"}));
+    EXPECT_EQ(m.animals[1], (tanimal{1, 100, 100, 100, 125, 25, 0, "R2", {}}));
     EXPECT_EQ(view.rowCount, 3);
     EXPECT_EQ(view.row(2), "2|R2|25|0");
     EXPECT_EQ(view.count, "4");
@@ -118,13 +118,13 @@ TEST_F(Clicks, SeriesWithPhaseZeroCompletesAZeroRecordFirst) {
     m.startmeasurement();
     click(20, 30);
     ASSERT_EQ(m.number, 1);
-    EXPECT_EQ(m.animals[0], (tanimal{1, 0, 0, 20, 30, 0, 0, "R1"}));
+    EXPECT_EQ(m.animals[0], (tanimal{1, 0, 0, 20, 30, 0, 0, "R1", {}}));
     EXPECT_TRUE(surface.texts.empty());
     click(40, 30);  // starts the first real pair
     EXPECT_EQ(m.number, 1);
     click(40, 60);
     ASSERT_EQ(m.number, 2);
-    EXPECT_EQ(m.animals[1], (tanimal{1, 40, 30, 40, 60, 30, 0, "R1"}));
+    EXPECT_EQ(m.animals[1], (tanimal{1, 40, 30, 40, 60, 30, 0, "R1", {}}));
     EXPECT_EQ(view.row(2), "2|R1|30|0");
 }
 
@@ -135,9 +135,9 @@ TEST_F(Clicks, SingleWithPhaseOneCompletesARunningRecordOnEveryClick) {
     click(13, 14);
     click(13, 24);
     ASSERT_EQ(m.number, 3);
-    EXPECT_EQ(m.animals[0], (tanimal{1, 0, 0, 10, 10, 0, 0, "R1"}));
-    EXPECT_EQ(m.animals[1], (tanimal{1, 10, 10, 13, 14, 5, 0, "R1"}));
-    EXPECT_EQ(m.animals[2], (tanimal{1, 13, 14, 13, 24, 15, 0, "R1"}));
+    EXPECT_EQ(m.animals[0], (tanimal{1, 0, 0, 10, 10, 0, 0, "R1", {}}));
+    EXPECT_EQ(m.animals[1], (tanimal{1, 10, 10, 13, 14, 5, 0, "R1", {}}));
+    EXPECT_EQ(m.animals[2], (tanimal{1, 13, 14, 13, 24, 15, 0, "R1", {}}));
     EXPECT_EQ(view.length, "15");
     EXPECT_TRUE(surface.texts.empty());  // only series numbers objects
     EXPECT_EQ(surface.lines.back(), (Line{{13, 14}, {13, 24}}));
