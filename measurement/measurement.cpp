@@ -47,7 +47,10 @@ void thenChanged(Measurement& m, Work&& work) {
 }  // namespace
 
 std::size_t ClickMoment::bytes() const {
-    std::size_t total = sizeof(ClickMoment) + records.capacity() * sizeof(tanimal);
+    std::size_t total = sizeof(ClickMoment) + records.capacity() * sizeof(tanimal) +
+                        counts.capacity() * sizeof(CountedClick);
+    for (const CountedClick& c : counts)
+        total += static_cast<std::size_t>(c.rep.capacity()) * sizeof(QChar);
     for (const tanimal& r : records) {
         total += static_cast<std::size_t>(r.rep.capacity()) * sizeof(QChar);
         if (r.detail) {
@@ -66,15 +69,18 @@ ClickMoment Measurement::beforeStep() const {
     // A step completes records after the last one; only a calibration, possible while getstand is
     // set, starts a new measurement and drops every record but the first.
     const std::size_t first = getstand ? 0 : static_cast<std::size_t>(std::max(number, 0));
-    return moment(std::min(first, animals.size()));
+    return moment(std::min(first, animals.size()), getstand ? 0 : counted.size());
 }
 
-ClickMoment Measurement::moment(std::size_t firstRecord) const {
+ClickMoment Measurement::moment(std::size_t firstRecord, std::size_t firstCounted) const {
     ClickMoment m;
     m.fields = static_cast<const ClickFields&>(*this);
     m.firstRecord = firstRecord;
     if (firstRecord < animals.size())
         m.records.assign(animals.begin() + static_cast<std::ptrdiff_t>(firstRecord), animals.end());
+    m.firstCounted = firstCounted;
+    if (firstCounted < counted.size())
+        m.counts.assign(counted.begin() + static_cast<std::ptrdiff_t>(firstCounted), counted.end());
     return m;
 }
 
@@ -90,10 +96,13 @@ void Measurement::apply(const ClickMoment& from, const ClickMoment& to) {
         kClickFieldIndices);
     animals.resize(to.firstRecord);
     animals.insert(animals.end(), to.records.begin(), to.records.end());
+    counted.resize(to.firstCounted);
+    counted.insert(counted.end(), to.counts.begin(), to.counts.end());
 }
 
 void Measurement::startmeasurement() {
     animals.resize(1);
+    counted.clear();
     number = 0;
     anzahl_klicks = 0;
     laenge = 0;
@@ -141,8 +150,10 @@ void Measurement::Image1MouseDown(int X, int Y, DrawingSurface& surface, DataVie
         }
     }
 
-    if (counting)
+    if (counting) {
+        counted.push_back({QPointF(X, Y) * displayScale, view.replicateText()});
         return;
+    }
 
     if (!new_) {
         surface.moveTo(mousex_old, mousey_old);
@@ -293,7 +304,7 @@ void Measurement::keepStep(const QString& name, DrawingSurface& surface, DataVie
     } catch (...) {
         failure = std::current_exception();
     }
-    step.after = moment(step.before.firstRecord);
+    step.after = moment(step.before.firstRecord, step.before.firstCounted);
     step.drawing = surface.takeKept();
     history_.add(std::move(step));
     if (failure)

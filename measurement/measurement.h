@@ -141,7 +141,7 @@ private:
     // What the next step may change, as it is now: the click fields and the records from the
     // first one it can change on.
     ClickMoment beforeStep() const;
-    ClickMoment moment(std::size_t firstRecord) const;
+    ClickMoment moment(std::size_t firstRecord, std::size_t firstCounted) const;
     // Sets each click field that differs between `from` and `to` to its value in `to`, and the
     // records from to.firstRecord on to to.records.
     void apply(const ClickMoment& from, const ClickMoment& to);

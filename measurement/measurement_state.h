@@ -3,6 +3,7 @@
 // back restores), the rest of the state, and one moment of the first kind with the records a click
 // can change. Field names are the program's own; `new_` stands for the flag "new" (a C++ keyword).
 
+#include <QPointF>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +86,15 @@ static_assert(std::tuple_size_v<decltype(ClickFields{}.fields())> == fieldCount<
               "ClickFields::fields() must list every field of ClickFields");
 }  // namespace click_fields_check
 
+// A click counted in Counting: where (in pixels of the full-size picture) and under which
+// replicate label. It makes no record; the objects export lists it.
+struct CountedClick {
+    QPointF at;
+    QString rep;
+
+    friend bool operator==(const CountedClick&, const CountedClick&) = default;
+};
+
 struct MeasurementState : ClickFields {
     bool messserie = false;  // series mode
     bool counting = false;   // counting mode
@@ -95,8 +105,9 @@ struct MeasurementState : ClickFields {
     // Full-size pixels per pixel of the displayed picture: 1 for a copy of the full-size picture,
     // the reduction factor for a copy of the reduced one.
     double displayScale = 1;
-    std::vector<tanimal> animals;  // records of the current measurement
-    QString replikate;             // kept for the record layout; nothing uses it
+    std::vector<tanimal> animals;       // records of the current measurement
+    std::vector<CountedClick> counted;  // clicks counted in the current measurement
+    QString replikate;                  // kept for the record layout; nothing uses it
 
     friend bool operator==(const MeasurementState&, const MeasurementState&) = default;
 };
@@ -107,6 +118,8 @@ struct ClickMoment {
     ClickFields fields;
     std::size_t firstRecord = 0;   // the records before it are the same at every moment of a click
     std::vector<tanimal> records;  // animals[firstRecord..]
+    std::size_t firstCounted = 0;  // likewise for the clicks counted
+    std::vector<CountedClick> counts;  // counted[firstCounted..]
 
     // Memory held for it.
     std::size_t bytes() const;

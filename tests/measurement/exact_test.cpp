@@ -170,3 +170,32 @@ TEST_F(Exact, AZeroCalibrationFailsAsEveryOtherDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counting makes no record, yet each click counted is kept (where, in full-size pixels, and
+// under which label) for the objects export, through undo and redo, until a new measurement.
+TEST(Counted, ClicksAreKeptWithTheirPlaceAndLabel) {
+    Measurement m;
+    RecordingSurface surface;
+    RecordingView view;
+    m.pictureShown(2);
+    m.countingMeasurement(view);
+    view.replicate = QStringLiteral("R3");
+    m.click(10, 20, surface, view);
+    m.click(30, 40, surface, view);
+    EXPECT_EQ(m.number, 0);
+    EXPECT_EQ(m.counted, (std::vector<CountedClick>{{{20, 40}, QStringLiteral("R3")},
+                                                    {{60, 80}, QStringLiteral("R3")}}));
+    m.undo(view);
+    EXPECT_EQ(m.counted.size(), 1u);
+    m.redo(view);
+    EXPECT_EQ(m.counted.size(), 2u);
+    m.countingMeasurement(view);
+    EXPECT_TRUE(m.counted.empty()) << "a new measurement";
+    m.seriesMeasurement(view);
+    m.click(1, 1, surface, view);
+    EXPECT_TRUE(m.counted.empty()) << "only Counting counts";
+}
+
+}  // namespace
