@@ -66,7 +66,7 @@ RunCalibrationResult resolveRunCalibration(const MeasureAllOptions& options) {
     MemoText memo;
     std::vector<TScanner> scanners;
     try {
-        readScannerPresets(file, memo, scanners, {});
+        readScannerPresets(file, memo, scanners, [](const QString&) {});
     } catch (const Error& e) {
         // As at start-up: the presets before a bad line are there all the same.
         if (scanners.empty()) {
