@@ -13,6 +13,7 @@
 #include <numbers>
 
 #include "files/exact_number.h"
+#include "files/feret_diameter.h"
 #include "platform/error.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/printers.h"
@@ -211,6 +212,22 @@ TEST(ObjectsTable, WritesTheFileOnlyWithRowsAndKeepsTheOldOneWhenItCannot) {
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().startsWith("Cannot create file \"" + missing + "\".")) << e.what();
     }
+}
+
+// Shapes drawn by hand: a 3 x 4 rectangle's diagonal is 5 (its inner points change nothing), a
+// circle of radius 10 sampled every degree is 20 across, a segment is its length.
+TEST(FeretDiameter, TheWidestTwoPointsOfTheOutline) {
+    std::vector<QPointF> rectangle{{0, 0}, {3, 0}, {3, 4}, {0, 4}, {1, 1}, {2, 3}, {1.5, 0}};
+    EXPECT_DOUBLE_EQ(feretDiameter(rectangle), 5);
+    std::vector<QPointF> circle;
+    for (int degree = 0; degree < 360; ++degree) {
+        const double a = degree * std::numbers::pi / 180;
+        circle.emplace_back(50 + 10 * std::cos(a), 20 + 10 * std::sin(a));
+    }
+    EXPECT_NEAR(feretDiameter(circle), 20, 1e-12);
+    EXPECT_DOUBLE_EQ(feretDiameter({{1, 1}, {4, 5}, {2.5, 3}}), 5);  // collinear
+    EXPECT_DOUBLE_EQ(feretDiameter({{1, 1}, {1, 1}}), 0);
+    EXPECT_DOUBLE_EQ(feretDiameter({}), 0);
 }
 
 }  // namespace
