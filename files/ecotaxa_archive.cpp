@@ -4,6 +4,7 @@
 #include <set>
 
 #include "files/exact_number.h"
+#include "files/objects_table.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/zip_archive.h"
@@ -84,12 +85,8 @@ QStringList ecotaxaTypes() {
 }
 
 QString tsvField(const QString& text) {
-    if (!text.contains(u'\t') && !text.contains(u'"') && !text.contains(u'\r') &&
-        !text.contains(u'\n'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    // Python's csv module, which EcoTaxa reads with, unquotes as RFC 4180 does.
+    return csvField(text, u'\t');
 }
 
 QByteArray ecotaxaTable(const std::vector<ObjectRow>& rows, const QString& software) {

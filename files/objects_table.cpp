@@ -52,8 +52,8 @@ QStringList objectsTableColumns() {
         QStringLiteral("bbox_width"), QStringLiteral("bbox_height"), QStringLiteral("date")};
 }
 
-QString csvField(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') &&
+QString csvField(const QString& text, QChar separator) {
+    if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\r') &&
         !text.contains(u'\n'))
         return text;
     QString quoted = text;

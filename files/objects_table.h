@@ -21,9 +21,9 @@
 // The header's column names, in order.
 QStringList objectsTableColumns();
 
-// `text` as an RFC 4180 field: as it is, or in double quotes with its quotes doubled where it
-// holds a comma, a double quote, a CR or an LF.
-QString csvField(const QString& text);
+// `text` as an RFC 4180 field between `separator`s: as it is, or in double quotes with its quotes
+// doubled where it holds the separator, a double quote, a CR or an LF.
+QString csvField(const QString& text, QChar separator = u',');
 
 // The header line and one line per row, in the order given; the header alone without rows.
 QByteArray objectsTableCsv(const std::vector<ObjectRow>& rows);
