@@ -36,7 +36,8 @@ printf '%s\n' "$out" | grep -q '^Usage: lengthmeasure' || fail "no usage on stde
 out="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb timeout 20 "$binary" measure-all --help)"
 rc=$?
 [ "$rc" -eq 0 ] || fail "measure-all --help on X11 without a display exited $rc"
-printf '%s\n' "$out" | head -1 | grep -qx 'Usage: lengthmeasure measure-all \[options\] FILE\.\.\.' ||
+# The first line compared without a pipe: grep -q leaving early would fail it under pipefail.
+[ "${out%%$'\n'*}" = 'Usage: lengthmeasure measure-all [options] FILE...' ] ||
   fail "measure-all --help printed: $out"
 notes="$(mktemp --suffix=.jpg)"
 echo "not a picture" >"$notes"
@@ -44,5 +45,5 @@ out="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb timeout 20 "$binary
 rc=$?
 rm -f "$notes"
 [ "$rc" -eq 1 ] || fail "measure-all on a file that is no picture exited $rc: $out"
-printf '%s\n' "$out" | grep -qF "$notes: failed: not a JPEG file" || fail "measure-all said: $out"
+[[ "$out" == *"$notes: failed: not a JPEG file"* ]] || fail "measure-all said: $out"
 echo "command line without a display ok"
