@@ -297,6 +297,9 @@ def main():
                      folder)
         check(result.returncode == 2, "no scanner.txt in the folder: status 2")
         shutil.copy(os.path.join(SOURCE_DIR, "examples", "scanner.txt"), folder)
+        result = run(STANDIN, ["measure-all", "--preset", "Flatbed", "sample_scan.jpg"], folder)
+        check(result.returncode == 2 and b'There is no preset named "Flatbed" in "' in
+              result.stderr, f"a preset scanner.txt lacks: {result.stderr}")
         result = run(STANDIN, ["measure-all", "--preset", "Flatbed 300 dpi", "sample_scan.jpg"],
                      folder)
         check(result.returncode == 0, f"bundled scan: {result.stderr.decode()}")
