@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
@@ -8,7 +9,35 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/forms.h"
+#include "app/measure_all.h"
 #include "picture/tform1.h"
+#include "platform/error.h"
+
+namespace {
+
+// Measure All's own engine is handed in here once it is built; until then every picture that
+// decodes is reported as not measured.
+std::vector<ObjectRow> measureAllNotBuilt(const QImage&, const QString&, const MeasureAllOptions&,
+                                          const RunCalibration&) {
+    throw Error(QStringLiteral("Measure All is not part of this build yet"));
+}
+
+int measureAll(int argc, char** argv, const MeasureAllOptions& options) {
+    // The core alone: no window system is touched, so no display is needed.
+    QCoreApplication core(argc, argv);
+    MeasureAllStreams streams;
+    streams.errorLine = [](const QString& line) {
+        std::fputs((line + u'\n').toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+    };
+    streams.output = [](const QByteArray& bytes) {
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+        std::fflush(stdout);
+    };
+    return runMeasureAll(options, measureAllNotBuilt, streams);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Read before the application object exists: on X11 it aborts without a display.
@@ -16,6 +45,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         arguments << QFile::decodeName(argv[i]);
     const CommandLine command = parseCommandLine(arguments, QDir::currentPath());
+    if (command.action == CommandLine::Action::MeasureAll)
+        return measureAll(argc, argv, command.measureAll);
     if (command.action != CommandLine::Action::Run) {
         std::FILE* out = command.action == CommandLine::Action::UsageError ? stderr : stdout;
         std::fputs(command.text.toLocal8Bit().constData(), out);

@@ -21,7 +21,7 @@ qint64 pictureBytes(QSize size) {
 
 // Everything after the choice of source.
 JpegImageResult decodeWith(JpegReader& reader, qint64 availableBytes, qint64 workBudget) {
-    JpegImageResult result{JpegImageResult::NoHeader, {}, {}, {}};
+    JpegImageResult result{JpegImageResult::NoHeader, {}, {}, {}, false};
     if (!reader.readHeader()) {
         if (reader.readFailed())
             result.outcome = JpegImageResult::Unreadable;
@@ -59,6 +59,7 @@ JpegImageResult decodeWith(JpegReader& reader, qint64 availableBytes, qint64 wor
     }
     result.outcome = JpegImageResult::Decoded;
     result.image = std::move(image);
+    result.truncated = reader.dataEndedEarly();
     return result;
 }
 

@@ -25,6 +25,8 @@ struct JpegImageResult {
     QSize headerSize;  // from the header (valid for Decoded, TooLarge, DecodeFailed)
     QImage image;      // Decoded: Format_RGB888, header size, all pixels
     QString error;     // libjpeg's text for DecodeFailed
+    // Decoded from data that ended before the picture did: the rows past the end are made up.
+    bool truncated = false;
 };
 
 // Reads the header, refuses pictures that do not fit (pictureFits with the memory available now),

@@ -351,6 +351,10 @@ bool JpegReader::readFailed() const {
     return state_->device && state_->device->failed;
 }
 
+bool JpegReader::dataEndedEarly() const {
+    return state_->err.dataEndedEarly;
+}
+
 qint64 JpegReader::bytesRead() const {
     const State& s = *state_;
     if (s.device)

@@ -68,6 +68,9 @@ public:
     bool sourceWasEmpty() const;
     // Whether reading the device failed; the header or the decode failed with it.
     bool readFailed() const;
+    // Whether the data ended before the picture did (a truncated file), once decodeRgb has run:
+    // the rows past the end are libjpeg's filling, not the picture's.
+    bool dataEndedEarly() const;
     // The bytes taken from the source so far.
     qint64 bytesRead() const;
 

@@ -25,6 +25,7 @@ TEST(JpegImage, DecodesIntoA24BitImageOfTheHeaderSize) {
     ASSERT_EQ(result.image.format(), QImage::Format_RGB888);
     ASSERT_EQ(result.image.size(), QSize(61, 43));
     EXPECT_TRUE(result.error.isEmpty());
+    EXPECT_FALSE(result.truncated);
     // Row padding in the image must not shift any row: compare with libjpeg's own rows.
     const LibjpegProbe probe = probeJpeg(jpeg, true, JCS_RGB);
     ASSERT_TRUE(probe.decoded);
@@ -71,11 +72,28 @@ TEST(JpegImage, GreyAndCmykRowsFillThe24BitImage) {
     }
 }
 
-TEST(JpegImage, TruncatedFileStillDecodes) {
-    const JpegImageResult result =
-        decodeJpegImage(truncatedJpeg(encodeRgbJpeg(64, 64, gradient), 0.4));
-    EXPECT_EQ(result.outcome, JpegImageResult::Decoded);
-    EXPECT_EQ(result.image.size(), QSize(64, 64));
+// It decodes, and says so: whoever must not take made-up rows for the picture (the command line's
+// batch) refuses it. Cut anywhere, even only the end marker, from memory or from a file.
+TEST(JpegImage, TruncatedFileStillDecodesAndSaysItIs) {
+    const QByteArray whole = encodeRgbJpeg(64, 64, gradient);
+    for (const double keep : {0.0, 0.4, 1.0}) {
+        SCOPED_TRACE(keep);
+        const QByteArray cut = truncatedJpeg(whole, keep);
+        const JpegImageResult result = decodeJpegImage(cut);
+        EXPECT_EQ(result.outcome, JpegImageResult::Decoded);
+        EXPECT_EQ(result.image.size(), QSize(64, 64));
+        EXPECT_TRUE(result.truncated);
+        QBuffer file;
+        file.setData(cut);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const JpegImageResult fromFile = decodeJpegImage(file, -1, -1);
+        EXPECT_EQ(fromFile.outcome, JpegImageResult::Decoded);
+        EXPECT_TRUE(fromFile.truncated);
+    }
+    QBuffer file;
+    file.setData(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(decodeJpegImage(file, -1, -1).truncated);
 }
 
 struct NoHeaderCase {
