@@ -6,6 +6,8 @@
 #include <QSet>
 #include <cmath>
 
+#include "platform/program_version.h"
+
 namespace {
 
 const QString kProgram = QStringLiteral("lengthmeasure");
@@ -226,10 +228,6 @@ CommandLine parseMeasureAll(const QStringList& arguments, const QString& working
 }
 
 }  // namespace
-
-QString programVersion() {
-    return QStringLiteral(LM_VERSION);
-}
 
 CommandLine parseCommandLine(const QStringList& arguments, const QString& workingDirectory) {
     QCommandLineParser parser;

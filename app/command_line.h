@@ -53,6 +53,3 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& workin
 
 // The first argument that makes the command line the one of measure-all.
 inline constexpr char kMeasureAllCommand[] = "measure-all";
-
-// The version the program reports, from the build's project version.
-QString programVersion();

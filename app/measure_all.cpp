@@ -12,6 +12,7 @@
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/memo_text.h"
+#include "platform/program_version.h"
 
 namespace {
 
@@ -41,10 +42,6 @@ QString progressLine(int done, int total, const QString& file, const BatchFileRe
 }
 
 }  // namespace
-
-QString softwareName() {
-    return QStringLiteral("lengthmeasure ") + programVersion();
-}
 
 RunCalibrationResult resolveRunCalibration(const MeasureAllOptions& options) {
     RunCalibrationResult result;

@@ -47,9 +47,6 @@ struct RunCalibrationResult {
 };
 RunCalibrationResult resolveRunCalibration(const MeasureAllOptions& options);
 
-// "lengthmeasure " and the program's version, for process_software.
-QString softwareName();
-
 // Runs it all; returns the exit status: 0 when every file was measured and every output
 // written, 1 when a file failed or an output could not be written (a path that cannot be
 // written is found before anything is measured), 2 when the calibration cannot be had.

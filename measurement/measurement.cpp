@@ -226,6 +226,10 @@ void Measurement::completeRecord(QPoint start, QPoint end, RecordDetail detail, 
     tanimal& r = animals[static_cast<std::size_t>(number - 1)];
     r.number = r.number + 1;
     r.length = laenge;
+    if (std) {
+        detail.pxPerMm = scanPixelsPerMm();
+        detail.calibration = calibrationName();
+    }
     r.detail = std::make_shared<const RecordDetail>(std::move(detail));
     if (std)
         r.size = sizeInMillimetres();  // throws for a calibration of 0
@@ -235,6 +239,24 @@ void Measurement::completeRecord(QPoint start, QPoint end, RecordDetail detail, 
     r.s_y = start.y();
     r.rep = view.replicateText();
     showRecord(r, view);
+}
+
+double Measurement::scanPixelsPerMm() const {
+    return standardExact > 0 ? standardExact : standard.length * standardScale;
+}
+
+QString Measurement::calibrationName() const {
+    switch (standardKind) {
+        case CalibrationKind::Measured:
+            return QStringLiteral("standard");
+        case CalibrationKind::Preset:
+            return QStringLiteral("preset ") + standardPreset;
+        case CalibrationKind::Ruler:
+            return QStringLiteral("ruler");
+        case CalibrationKind::Resolution:
+            return QStringLiteral("resolution");
+    }
+    return {};
 }
 
 double Measurement::sizeOfViewPixels(std::int32_t viewPixels) const {

@@ -57,6 +57,11 @@ public:
 
     bool canUndo() const { return history_.canUndo(); }
     bool canRedo() const { return history_.canRedo(); }
+    // The calibration in force as pixels of the scan per millimetre, and its name for results
+    // other programs read ("standard", "preset Flatbed 600 dpi", "ruler", "resolution").
+    double scanPixelsPerMm() const;
+    QString calibrationName() const;
+
     // The names of the steps undo and redo would take ("Click", "Auto Length"); empty when none.
     QString undoName() const { return history_.undoName(); }
     QString redoName() const { return history_.redoName(); }

@@ -6,6 +6,7 @@
 
 #include <QPointF>
 #include <QRect>
+#include <QString>
 #include <vector>
 
 struct RecordDetail {
@@ -23,6 +24,12 @@ struct RecordDetail {
     double area = 0;   // in full-size pixels; 0 without an outline
     double feret = 0;  // the largest distance across the outline
     QRect bounds;      // the outline's bounding box; empty without one
+    QPointF centroid;  // the region's centre of mass; (0, 0) without an outline
+    // The calibration the record's size was computed with: pixels of the scan per millimetre
+    // (0 when none was in force) and where it came from ("standard", "preset Flatbed 600 dpi",
+    // "ruler", "resolution").
+    double pxPerMm = 0;
+    QString calibration;
 
     friend bool operator==(const RecordDetail&, const RecordDetail&) = default;
 };

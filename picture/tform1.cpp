@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -15,7 +17,11 @@
 #include "bitmap/bitmap_file.h"
 #include "bitmap/picture_file.h"
 #include "bitmap/reduction.h"
+#include "bitmap/vignette.h"
+#include "files/ecotaxa_archive.h"
 #include "files/measurement_export.h"
+#include "files/objects_table.h"
+#include "files/record_rows.h"
 #include "image/tform2.h"
 #include "measurement/in_force.h"
 #include "measurement/measurement.h"
@@ -23,6 +29,7 @@
 #include "picture/colour_box.h"
 #include "platform/convert.h"
 #include "platform/locale_facts.h"
+#include "platform/program_version.h"
 #include "ui/busy_cursor.h"
 #include "ui/chooser.h"
 #include "ui/guard.h"
@@ -125,6 +132,10 @@ void TForm1::createMenus() {
                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &TForm1::FromClipboard1Click);
     SaveChart =
         addCommand(Datei1, QStringLiteral("Save Chart\u2026"), QKeySequence(), &TForm1::saveChart);
+    ExportObjects = addCommand(Datei1, QStringLiteral("Export Objects\u2026"), QKeySequence(),
+                               &TForm1::exportObjects);
+    ExportEcoTaxa = addCommand(Datei1, QStringLiteral("Export for EcoTaxa\u2026"), QKeySequence(),
+                               &TForm1::exportEcoTaxa);
 
     EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     UndoClick = addCommand(EditMenu, QStringLiteral("Undo Click"),
@@ -337,6 +348,7 @@ void TForm1::loadPictureFile(const QString& path) {
     try {
         showNewPicture();
         picture = path;
+        pictureName_ = QFileInfo(path).fileName();
     } catch (const std::exception&) {
         showMessage(kLoadFailed);
     }
@@ -365,6 +377,7 @@ void TForm1::FromClipboard1Click() {
             throw Error(QStringLiteral("Cannot copy the picture on the clipboard"));
         Bitmap = copy;
         showNewPicture();
+        pictureName_ = QStringLiteral("clipboard");
     });
 }
 
@@ -456,6 +469,65 @@ void TForm1::Counting1Click() {
 
 void TForm1::AutoLength1Click() {
     guarded([&] { beginMode(Mode::AutoLength); });
+}
+
+const QImage& TForm1::scanAsLoaded() const {
+    return Bitmap;
+}
+
+namespace {
+
+// A dialog that has chosen no path yet offers `name` beside the picture.
+void offerBeside(FileDialog& dialog, const QString& picturePath, const QString& name) {
+    if (dialog.FileName.isEmpty() && !name.isEmpty())
+        dialog.FileName = QFileInfo(picturePath).dir().filePath(name);
+}
+
+}  // namespace
+
+void TForm1::exportObjects() {
+    guarded([&] {
+        const std::vector<ObjectRow> rows =
+            objectRows(measurement_, pictureName_, QDate::currentDate());
+        if (rows.empty()) {
+            showMessage(
+                QStringLiteral("There are no objects to export: the measurement has no "
+                               "records."));
+            return;
+        }
+        offerBeside(ExportObjectsDialog, picture,
+                    pictureStem(pictureName_) + QStringLiteral("_objects.csv"));
+        if (!ExportObjectsDialog.Execute(this))
+            return;
+        const BusyCursor busy;
+        writeObjectsTable(ExportObjectsDialog.FileName, rows);
+    });
+}
+
+void TForm1::exportEcoTaxa() {
+    guarded([&] {
+        std::vector<ObjectRow> rows = objectRows(measurement_, pictureName_, QDate::currentDate());
+        std::erase_if(rows, [](const ObjectRow& row) { return !row.outline; });
+        if (rows.empty()) {
+            showMessage(
+                QStringLiteral("There are no objects with an outline to export: EcoTaxa "
+                               "takes objects measured by Auto Length or Measure All."));
+            return;
+        }
+        offerBeside(
+            ExportEcoTaxaDialog, picture,
+            QStringLiteral("ecotaxa_") + pictureStem(pictureName_) + QStringLiteral(".zip"));
+        if (!ExportEcoTaxaDialog.Execute(this))
+            return;
+        const BusyCursor busy;
+        std::vector<EcoTaxaObject> objects;
+        for (ObjectRow& row : rows) {
+            const QByteArray png =
+                pngBytes(makeVignette(scanAsLoaded(), row.outline->bbox, row.pxPerMm));
+            objects.push_back({std::move(row), png});
+        }
+        writeEcoTaxaArchive(ExportEcoTaxaDialog.FileName, objects, softwareName());
+    });
 }
 
 void TForm1::saveChart() {

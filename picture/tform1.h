@@ -55,6 +55,10 @@ public:
     void FromClipboard1Click();
     // The data window's histogram as a PNG or SVG file.
     void saveChart();
+    // The current measurement's objects as a CSV table, and those with an outline as an archive
+    // EcoTaxa imports (vignettes cut from the scan as it was loaded).
+    void exportObjects();
+    void exportEcoTaxa();
     // "Edit"
     void undoClick();
     void redoClick();
@@ -105,6 +109,8 @@ public:
     QAction* SaveMeasurement1 = nullptr;
     QAction* FromClipboard1 = nullptr;
     QAction* SaveChart = nullptr;
+    QAction* ExportObjects = nullptr;
+    QAction* ExportEcoTaxa = nullptr;
     QMenu* EditMenu = nullptr;
     QAction* UndoClick = nullptr;
     QAction* RedoClick = nullptr;
@@ -128,6 +134,9 @@ public:
 
     FileDialog OpenDialog1{FileDialog::Kind::Open};
     FileDialog SaveDialog1{FileDialog::Kind::Save};
+    // The exports' own dialogs, which offer the path each chose last.
+    FileDialog ExportObjectsDialog{FileDialog::Kind::Save};
+    FileDialog ExportEcoTaxaDialog{FileDialog::Kind::Save};
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -146,6 +155,11 @@ private:
     void showZoom();
     // Full-size pixels per pixel of bitmap_klein.
     double reductionFactor() const;
+    // The picture's name in the results other programs read: the file name of the picture
+    // loaded from a file, "clipboard" for one from the clipboard, empty before any.
+    QString shownPictureName() const { return pictureName_; }
+    // The full-size picture as it was loaded, without marks, for the vignettes.
+    const QImage& scanAsLoaded() const;
     // Undo and redo enabled only while there is something to undo or redo; the mode and the view
     // checked as they are.
     void updateCommandStates();
@@ -155,6 +169,7 @@ private:
 
     Measurement& measurement_;
     std::map<Mode, QAction*> modeActions_;
+    QString pictureName_;
     bool shown_ = false;
     QMetaObject::Connection focusWatch_;
 };

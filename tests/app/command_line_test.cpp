@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "platform/program_version.h"
 
 #include <gtest/gtest.h>
 

@@ -137,6 +137,8 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
         {Form1->SaveMeasurement1, "Save Measurement", "Ctrl+S"},
         {Form1->FromClipboard1, "Load from Clipboard", "Ctrl+Shift+V"},
         {Form1->SaveChart, "Save Chart\u2026", ""},
+        {Form1->ExportObjects, "Export Objects\u2026", ""},
+        {Form1->ExportEcoTaxa, "Export for EcoTaxa\u2026", ""},
         {Form1->UndoClick, "Undo Click", "Ctrl+Z"},
         {Form1->RedoClick, "Redo Click", "Ctrl+Shift+Z"},
         {Form1->CopyStatistics, "Copy Statistics", "Ctrl+Shift+C"},
@@ -159,7 +161,7 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
     EXPECT_EQ(Form1->RedoClick->shortcuts(),
               (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
                                    QKeySequence(QStringLiteral("Ctrl+Y"))}));
-    EXPECT_EQ(Form1->Datei1->actions().size(), 5);
+    EXPECT_EQ(Form1->Datei1->actions().size(), 7);
     EXPECT_EQ(Form1->EditMenu->actions().size(), 3);
     // Full Size, a separator, the zoom shown and the four zoom commands.
     EXPECT_EQ(Form1->Image1->actions().size(), 7);
