@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include "calibration/picture_resolution.h"
 #include "platform/jpeg_reader.h"
 #include "platform/system_memory.h"  // availableMemoryBytes()
 
@@ -25,6 +26,8 @@ struct JpegImageResult {
     QSize headerSize;  // from the header (valid for Decoded, TooLarge, DecodeFailed)
     QImage image;      // Decoded: Format_RGB888, header size, all pixels
     QString error;     // libjpeg's text for DecodeFailed
+    // What the header says of the resolution, read with it (valid once the header was read).
+    PictureResolution resolution{};
 };
 
 // Reads the header, refuses pictures that do not fit (pictureFits with the memory available now),
