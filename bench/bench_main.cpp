@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     registerStatisticsBenchmarks();
     registerAutoLengthBenchmarks();
     registerZoomBenchmarks();
+    registerRulerBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     stopProgram();
     benchmark::Shutdown();
