@@ -110,11 +110,15 @@ double pixelNoise(const cv::Mat& grey) {
     return 0;
 }
 
-// Marks of row `y`: local extremes standing out from the ground on both sides.
-void findMarks(const uchar* v, const uchar* maxLeft, const uchar* maxRight, const uchar* minLeft,
-               const uchar* minRight, int width, double threshold, std::vector<Mark>& marks) {
+// Marks of row `y`: local extremes standing out from the ground on both sides, among the pixels
+// `candidate` says stand out enough.
+void findMarks(const uchar* v, const uchar* candidate, const uchar* maxLeft, const uchar* maxRight,
+               const uchar* minLeft, const uchar* minRight, int width, double threshold,
+               std::vector<Mark>& marks) {
     marks.clear();
     for (int x = 1; x + 1 < width; ++x) {
+        if (!candidate[x])
+            continue;
         const int here = v[x];
         bool bright;
         double depth;
@@ -176,6 +180,15 @@ std::vector<TickTrack> findTickTracks(const cv::Mat& input) {
     cv::dilate(grey, maxRight, side, cv::Point(0, 0), 1, cv::BORDER_REPLICATE);
     cv::erode(grey, minLeft, side, cv::Point(kSide, 0), 1, cv::BORDER_REPLICATE);
     cv::erode(grey, minRight, side, cv::Point(0, 0), 1, cv::BORDER_REPLICATE);
+    // The pixels darker (or lighter) than the ground on both sides by the threshold, found in
+    // whole rows at once: the few that may be marks.
+    cv::Mat ground, darker, lighter;
+    cv::min(maxLeft, maxRight, ground);
+    cv::subtract(ground, grey, darker);
+    cv::max(minLeft, minRight, ground);
+    cv::subtract(grey, ground, lighter);
+    const double level = std::ceil(threshold);
+    cv::Mat candidates = (darker >= level) | (lighter >= level);
 
     std::vector<Building> tracks;
     Groups groups;
@@ -184,8 +197,9 @@ std::vector<TickTrack> findTickTracks(const cv::Mat& input) {
     std::vector<std::pair<double, int>> predictions;
     std::vector<char> taken;
     for (int y = 0; y < grey.rows; ++y) {
-        findMarks(grey.ptr<uchar>(y), maxLeft.ptr<uchar>(y), maxRight.ptr<uchar>(y),
-                  minLeft.ptr<uchar>(y), minRight.ptr<uchar>(y), grey.cols, threshold, marks);
+        findMarks(grey.ptr<uchar>(y), candidates.ptr<uchar>(y), maxLeft.ptr<uchar>(y),
+                  maxRight.ptr<uchar>(y), minLeft.ptr<uchar>(y), minRight.ptr<uchar>(y), grey.cols,
+                  threshold, marks);
 
         // Each mark continues the nearest open track of its kind within reach, or starts one.
         open.erase(std::remove_if(open.begin(), open.end(),
