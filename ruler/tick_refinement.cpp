@@ -207,7 +207,8 @@ std::optional<MeasuredRow> measureRow(const QImage& picture, const TickRow& row,
     const double slope = row.slope;
     const double fullNorm = std::sqrt(1 + slope * slope);
 
-    // Place against index, fitted twice: the second time without the ticks far off the first.
+    // Place against index, fitted twice: the second time without the ticks far off the first (a
+    // tick half hidden, a mark taken for one).
     std::vector<double> across(measured.size());
     for (std::size_t i = 0; i < measured.size(); ++i)
         across[i] = (measured[i].sums.cMean() - slope * measured[i].sums.sMean()) / fullNorm;
@@ -236,7 +237,9 @@ std::optional<MeasuredRow> measureRow(const QImage& picture, const TickRow& row,
         error = std::sqrt(squares / (count - 2) / fit.sxx());
         if (pass == 1)
             break;
-        const double limit = std::max(0.05, 4 * 1.4826 * median(residuals));
+        // Four robust sigmas, but never less than 2 % of a pitch: where the others scatter by
+        // a hundredth of a pixel, a tick off by a tenth is no misreading.
+        const double limit = std::max({0.05, 0.02 * pitch, 4 * 1.4826 * median(residuals)});
         for (std::size_t i = 0; i < measured.size(); ++i)
             if (std::abs(across[i] - offset - pitch * measured[i].index) > limit)
                 used[i] = 0;

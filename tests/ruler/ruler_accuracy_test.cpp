@@ -106,6 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                      RulerUnit::Millimetres},
         AccuracyCase{"Mm4Tilt10Quality60", sheetOf(900, 520, 70, {mm({80, 300}, 4, 150, 10)}), 4,
                      RulerUnit::Millimetres},
+        // Beyond the 10 degrees asked for.
+        AccuracyCase{"Mm5Tilt20", sheetOf(1600, 1000, 85, {mm({100, 300}, 5, 120, 20)}), 5,
+                     RulerUnit::Millimetres},
         AccuracyCase{"Mm6Tilt3Quality60", sheetOf(1300, 700, 60, {mm({60, 500}, 6, 180, 3)}), 6,
                      RulerUnit::Millimetres},
         AccuracyCase{"Mm600dpiTilt10", sheetOf(2700, 1300, 80, {mm({150, 700}, k600dpi, 100, 10)}),

@@ -20,7 +20,7 @@ TEST(RulerOnTheExampleScan, TwelvePixelsPerMillimetre) {
     ASSERT_TRUE(file.loaded);
     const std::optional<Ruler> ruler = findRuler(*file.bitmap);
     ASSERT_TRUE(ruler.has_value());
-    std::printf("example scan: %.5f px/mm, +- %.4f %%, %d ticks, %.3f degrees\n",
+    std::printf("example scan: %.6f px/mm, +- %.5f %%, %d ticks, %.3f degrees\n",
                 ruler->pixelsPerMm, 100 * ruler->uncertainty, ruler->tickCount(), ruler->degrees);
     EXPECT_EQ(ruler->unit, RulerUnit::Millimetres);
     EXPECT_LT(std::abs(ruler->pixelsPerMm / 12 - 1), 0.0005);
