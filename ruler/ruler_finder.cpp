@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <opencv2/core/utility.hpp>
+
 #include "ruler/reduced_grey.h"
 #include "ruler/tick_pattern.h"
 #include "ruler/tick_refinement.h"
@@ -65,11 +67,16 @@ std::optional<Ruler> findRuler(const QImage& picture, std::optional<double> stat
     const cv::Mat grey = reducedGrey(picture, factor);
     if (grey.empty())
         return std::nullopt;
-    std::vector<Candidate> candidates;
-    // Ticks standing up in the rows of the reduced copy (a ruler lying across), then in its
-    // columns (a ruler standing).
-    addCandidates(picture, grey, {factor, false}, candidates);
-    addCandidates(picture, grey.t(), {factor, true}, candidates);
+    // Ticks standing up in the rows of the reduced copy (a ruler lying across), and in its
+    // columns (a ruler standing): two searches that share nothing, side by side.
+    const cv::Mat standing = grey.t();
+    std::vector<Candidate> found[2];
+    cv::parallel_for_(cv::Range(0, 2), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i)
+            addCandidates(picture, i == 0 ? grey : standing, {factor, i == 1}, found[i]);
+    });
+    std::vector<Candidate> candidates = std::move(found[0]);
+    candidates.insert(candidates.end(), found[1].begin(), found[1].end());
 
     const Candidate* best = nullptr;
     for (const Candidate& c : candidates)

@@ -247,6 +247,33 @@ TEST(JpegHeaderResolution, FirstExifBlockKept) {
     EXPECT_EQ(r->x, 600);
 }
 
+// Twenty thousand XMP-like markers before the EXIF one and ten thousand EXIF ones after it: the
+// first EXIF block is the one kept, and the picture decodes.
+TEST(JpegHeaderResolution, ThousandsOfApp1Markers) {
+    const auto marker = [](const QByteArray& data) {
+        const int length = int(data.size()) + 2;
+        return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + data;
+    };
+    QByteArray markers;
+    const QByteArray xmp =
+        marker(QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + QByteArray(64, 'x'));
+    for (int i = 0; i < 20000; ++i)
+        markers += xmp;
+    const QByteArray exif = exifResolutionApp1(false, 1200, 1200, 2);
+    markers += marker(exif);
+    const QByteArray later = marker(exifResolutionApp1(true, 72, 72, 2));
+    for (int i = 0; i < 10000; ++i)
+        markers += later;
+    QByteArray bytes = smallJpeg(JpegWriting{});
+    bytes.insert(2, markers);
+
+    JpegReader reader(bytes);
+    ASSERT_TRUE(reader.readHeader());
+    EXPECT_EQ(reader.exifTiff(), exif.mid(6));
+    std::vector<unsigned char> rows(16 * 3 * 8);
+    EXPECT_TRUE(reader.decodeRgb([&](int y) { return rows.data() + y * 16 * 3; }));
+}
+
 // A file that ends inside its EXIF block: the header fails as for any cut header, and nothing
 // is read past the data.
 TEST(JpegHeaderResolution, FileEndingInsideTheExifBlock) {
