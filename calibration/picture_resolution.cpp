@@ -27,6 +27,15 @@ PictureResolution judged(PictureResolution r) {
     return r;
 }
 
+// The verdict on values stated in `unit`; Unit::None is no absolute unit.
+PictureResolution inUnit(PictureResolution r, PictureResolution::Unit unit) {
+    r.unit = unit;
+    if (unit != PictureResolution::Unit::None)
+        return judged(r);
+    r.verdict = PictureResolution::Verdict::NoUnit;
+    return r;
+}
+
 PictureResolution fromJfif(const JpegDensity& d) {
     PictureResolution r;
     // libjpeg writes unit 0 with 1:1 when it is told nothing: no statement at all.
@@ -35,17 +44,8 @@ PictureResolution fromJfif(const JpegDensity& d) {
     r.source = PictureResolution::Source::Jfif;
     r.x = d.x;
     r.y = d.y;
-    switch (d.unit) {
-        case 1:
-            r.unit = PictureResolution::Unit::Inch;
-            return judged(r);
-        case 2:
-            r.unit = PictureResolution::Unit::Centimetre;
-            return judged(r);
-        default:
-            r.verdict = PictureResolution::Verdict::NoUnit;
-            return r;
-    }
+    using Unit = PictureResolution::Unit;
+    return inUnit(r, d.unit == 1 ? Unit::Inch : d.unit == 2 ? Unit::Centimetre : Unit::None);
 }
 
 PictureResolution fromExif(const std::optional<ExifResolution>& e) {
@@ -55,17 +55,8 @@ PictureResolution fromExif(const std::optional<ExifResolution>& e) {
     r.source = PictureResolution::Source::Exif;
     r.x = e->x;
     r.y = e->y;
-    switch (e->unit) {
-        case 2:
-            r.unit = PictureResolution::Unit::Inch;
-            return judged(r);
-        case 3:
-            r.unit = PictureResolution::Unit::Centimetre;
-            return judged(r);
-        default:
-            r.verdict = PictureResolution::Verdict::NoUnit;
-            return r;
-    }
+    using Unit = PictureResolution::Unit;
+    return inUnit(r, e->unit == 2 ? Unit::Inch : e->unit == 3 ? Unit::Centimetre : Unit::None);
 }
 
 }  // namespace
