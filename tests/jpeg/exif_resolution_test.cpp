@@ -176,6 +176,12 @@ TEST(ExifParsing, EveryCutAndEveryDamagedByteEnds) {
     }
 }
 
+// An APP1 marker holding `data`.
+QByteArray app1Marker(const QByteArray& data) {
+    const int length = int(data.size()) + 2;
+    return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + data;
+}
+
 // The JFIF density and the first EXIF block, as the reader takes them from the header.
 QByteArray smallJpeg(JpegWriting w) {
     w.width = 16;
@@ -222,14 +228,11 @@ TEST(JpegHeaderResolution, NoJfifMarkerNoDensity) {
 TEST(JpegHeaderResolution, FirstExifBlockKept) {
     const QByteArray exif = exifResolutionApp1(true, 600, 600, 2);
     JpegWriting w;
-    w.app1 = QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 43);
+    static const char kXmp[] = "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>";
+    w.app1 = QByteArray(kXmp, sizeof kXmp - 1);
     QByteArray bytes = smallJpeg(w);
     // Two more APP1 markers right after SOI: the EXIF one, then a second EXIF one.
-    const auto marker = [](const QByteArray& data) {
-        const int length = int(data.size()) + 2;
-        return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + data;
-    };
-    bytes.insert(2, marker(exif) + marker(exifResolutionApp1(false, 72, 72, 2)));
+    bytes.insert(2, app1Marker(exif) + app1Marker(exifResolutionApp1(false, 72, 72, 2)));
 
     JpegReader fromMemory(bytes);
     ASSERT_TRUE(fromMemory.readHeader());
@@ -250,18 +253,15 @@ TEST(JpegHeaderResolution, FirstExifBlockKept) {
 // Twenty thousand XMP-like markers before the EXIF one and ten thousand EXIF ones after it: the
 // first EXIF block is the one kept, and the picture decodes.
 TEST(JpegHeaderResolution, ThousandsOfApp1Markers) {
-    const auto marker = [](const QByteArray& data) {
-        const int length = int(data.size()) + 2;
-        return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + data;
-    };
     QByteArray markers;
-    const QByteArray xmp =
-        marker(QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + QByteArray(64, 'x'));
+    // XMP's name with its NUL, then its packet.
+    static const char kXmpName[] = "http://ns.adobe.com/xap/1.0/";
+    const QByteArray xmp = app1Marker(QByteArray(kXmpName, sizeof kXmpName) + QByteArray(64, 'x'));
     for (int i = 0; i < 20000; ++i)
         markers += xmp;
     const QByteArray exif = exifResolutionApp1(false, 1200, 1200, 2);
-    markers += marker(exif);
-    const QByteArray later = marker(exifResolutionApp1(true, 72, 72, 2));
+    markers += app1Marker(exif);
+    const QByteArray later = app1Marker(exifResolutionApp1(true, 72, 72, 2));
     for (int i = 0; i < 10000; ++i)
         markers += later;
     QByteArray bytes = smallJpeg(JpegWriting{});
