@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     registerAutoLengthBenchmarks();
     registerZoomBenchmarks();
     registerBatchBenchmarks();
+    registerRulerBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     stopProgram();
     benchmark::Shutdown();

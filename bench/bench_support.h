@@ -73,3 +73,4 @@ void registerStatisticsBenchmarks();
 void registerAutoLengthBenchmarks();
 void registerZoomBenchmarks();
 void registerBatchBenchmarks();
+void registerRulerBenchmarks();

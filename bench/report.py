@@ -291,7 +291,31 @@ def main():
                 f"| {zoomed / mib:.1f} MiB "
                 f"| {target / mib:.1f} MiB, {mark} |")
     autolength(out, runs_by_name, sys.argv[4] if len(sys.argv) > 4 else None)
+    ruler(out, runs_by_name, inputs)
     print("\n".join(out))
+
+
+def ruler(out, runs, inputs):
+    """The ruler finder beside OpenCV's reduction of the same picture, and what it read."""
+    rows = []
+    for name in inputs:
+        found = runs.get(("FindRuler", name))
+        floor = runs.get(("FindRuler_Floor", name))
+        if not found or not floor:
+            continue
+        ratio = ms(found) / ms(floor)
+        rows.append(
+            f"| {name} ({found['Mpx']:.1f} Mpx) | {fmt_ms(ms(found))} | {fmt_ms(ms(floor))} "
+            f"| {ratio:.1f} x | {int(floor['factor'])} | {found['true_px_per_mm']:.5f} "
+            f"| {found['found_px_per_mm']:.5f} | {found['error_pct']:+.4f} % "
+            f"| {found['uncertainty_pct']:.4f} % | {int(found['ticks'])} |")
+    if not rows:
+        return
+    out.append("")
+    out.append("| Picture | FindRuler | Floor: the reduction | Ratio | Reduced by | True px/mm "
+               "| Found | Error | Stated ± | Ticks |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    out.extend(rows)
 
 
 def autolength(out, runs, memory_path):

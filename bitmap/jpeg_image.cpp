@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bitmap/reduction.h"
+#include "platform/exif_resolution.h"
 #include "platform/system_memory.h"
 
 namespace {
@@ -30,6 +31,7 @@ JpegImageResult decodeWith(JpegReader& reader, qint64 availableBytes, qint64 wor
         return result;
     }
     result.headerSize = QSize(reader.width(), reader.height());
+    result.resolution = statedResolution(reader.density(), exifResolution(reader.exifTiff()));
     // Decided before anything is allocated: a few bytes may claim 65000 x 65000 pixels.
     if (!pictureFits(result.headerSize, availableBytes)) {
         result.outcome = JpegImageResult::TooLarge;

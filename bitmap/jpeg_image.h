@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include "calibration/picture_resolution.h"
 #include "platform/jpeg_reader.h"
 #include "platform/system_memory.h"  // availableMemoryBytes()
 
@@ -27,6 +28,8 @@ struct JpegImageResult {
     QString error;     // libjpeg's text for DecodeFailed
     // Decoded from data that ended before the picture did: the rows past the end are made up.
     bool truncated = false;
+    // What the header says of the resolution, read with it (valid once the header was read).
+    PictureResolution resolution{};
 };
 
 // Reads the header, refuses pictures that do not fit (pictureFits with the memory available now),

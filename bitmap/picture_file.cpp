@@ -39,7 +39,7 @@ PictureFile readPictureFile(QIODevice& file, const std::function<qint64()>& avai
     JpegImageResult jpeg = decodeJpegImage(file, file.size(), availableMemory());
     switch (jpeg.outcome) {
         case JpegImageResult::Decoded:
-            return {true, std::move(jpeg.image)};
+            return {true, std::move(jpeg.image), jpeg.resolution};
         case JpegImageResult::Empty:
             return {false, QImage()};  // an empty bitmap: there is no picture to draw into it
         case JpegImageResult::NoHeader:

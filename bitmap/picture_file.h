@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "bitmap/jpeg_image.h"
+#include "calibration/picture_resolution.h"
 #include "platform/system_memory.h"
 
 class QIODevice;
@@ -20,6 +21,9 @@ struct PictureFile {
     // an empty file or a picture too large to hold. nullopt keeps the picture there was (a file
     // that cannot be opened or read, or is no JPEG).
     std::optional<QImage> bitmap;
+    // The resolution the file states, for a picture that loaded (otherwise NotStated): what
+    // "Calibrate from Resolution" offers.
+    PictureResolution resolution{};
 };
 
 // Reads the file at `path` and decodes it as a JPEG into a 24-bit bitmap. A device, a pipe, or a

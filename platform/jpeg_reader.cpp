@@ -5,6 +5,7 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
+#include <cstring>
 
 #include "platform/libjpeg_errors.h"
 
@@ -128,6 +129,55 @@ void useDeviceSource(j_decompress_ptr cinfo, DeviceSource* src) {
     cinfo->src = &src->pub;
 }
 
+// The first EXIF block of the file, kept by our APP1 processor while libjpeg reads the header:
+// one marker's data at most, in a buffer of its own, so that a file of many APP1 markers costs no
+// memory beyond it.
+struct ExifCapture {
+    static constexpr int kMaxBytes = 65535 - 2;  // a marker's data, its length word aside
+    int size = -1;                               // -1: none kept yet
+    JOCTET data[kMaxBytes];
+};
+
+// The next `count` bytes of the marker into `out` (or past them when out is null). Neither source
+// suspends: at the end of the data they hand out an end marker, which only means garbage here.
+void takeMarkerBytes(j_decompress_ptr cinfo, JOCTET* out, long count) {
+    jpeg_source_mgr* src = cinfo->src;
+    while (count > 0) {
+        if (src->bytes_in_buffer == 0 && !(*src->fill_input_buffer)(cinfo))
+            ERREXIT(cinfo, JERR_CANT_SUSPEND);
+        const long n = std::min(count, static_cast<long>(src->bytes_in_buffer));
+        if (out) {
+            std::memcpy(out, src->next_input_byte, static_cast<std::size_t>(n));
+            out += n;
+        }
+        src->next_input_byte += n;
+        src->bytes_in_buffer -= static_cast<std::size_t>(n);
+        count -= n;
+    }
+}
+
+boolean keepFirstExif(j_decompress_ptr cinfo) {
+    JOCTET word[2];
+    takeMarkerBytes(cinfo, word, 2);
+    // The length counts its own two bytes; a length below that leaves nothing to read.
+    long length = ((long(word[0]) << 8) | word[1]) - 2;
+    auto* exif = static_cast<ExifCapture*>(cinfo->client_data);
+    static const JOCTET kSignature[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (exif->size < 0 && length >= long(sizeof kSignature)) {
+        JOCTET signature[sizeof kSignature];
+        takeMarkerBytes(cinfo, signature, sizeof signature);
+        length -= long(sizeof signature);
+        if (std::memcmp(signature, kSignature, sizeof signature) == 0) {
+            takeMarkerBytes(cinfo, exif->data, length);
+            exif->size = static_cast<int>(length);
+            return TRUE;
+        }
+    }
+    if (length > 0)
+        (*cinfo->src->skip_input_data)(cinfo, length);
+    return TRUE;
+}
+
 using RowFn = unsigned char* (*)(void* context, int y);
 
 bool isCmyk(const jpeg_decompress_struct* cinfo) {
@@ -179,11 +229,14 @@ bool decodeRows(j_decompress_ptr cinfo, libjpeg::ErrorManager* err, long memoryL
 }
 
 bool readHeaderGuarded(j_decompress_ptr cinfo, libjpeg::ErrorManager* err,
-                       const unsigned char* bytes, unsigned long size, DeviceSource* device) {
+                       const unsigned char* bytes, unsigned long size, DeviceSource* device,
+                       ExifCapture* exif) {
     if (setjmp(err->jump)) {
         return false;
     }
     jpeg_create_decompress(cinfo);
+    cinfo->client_data = exif;
+    jpeg_set_marker_processor(cinfo, JPEG_APP0 + 1, keepFirstExif);
     if (device)
         useDeviceSource(cinfo, device);
     else
@@ -211,6 +264,7 @@ struct JpegReader::State {
     const unsigned char* bytes = nullptr;
     unsigned long size = 0;
     std::unique_ptr<DeviceSource> device;  // null for data in memory
+    std::unique_ptr<ExifCapture> exif = std::make_unique<ExifCapture>();
     jpeg_decompress_struct cinfo{};
     libjpeg::ErrorManager err{};
     bool created = false;
@@ -218,6 +272,7 @@ struct JpegReader::State {
     int width = 0;
     int height = 0;
     JpegColor color = JpegColor::Rgb;
+    JpegDensity density;
     long memoryLimit = 0;
     WorkMonitor work{};
     QString errorText;
@@ -260,7 +315,7 @@ bool JpegReader::readHeader() {
         return s.stage == State::Stage::HeaderRead;
     }
     s.created = true;
-    if (!readHeaderGuarded(&s.cinfo, &s.err, s.bytes, s.size, s.device.get())) {
+    if (!readHeaderGuarded(&s.cinfo, &s.err, s.bytes, s.size, s.device.get(), s.exif.get())) {
         if (s.err.message[0] == '\0') {
             std::snprintf(s.err.message, sizeof s.err.message, "No image in the JPEG data");
         }
@@ -281,6 +336,8 @@ bool JpegReader::readHeader() {
             s.color = JpegColor::Rgb;
             break;
     }
+    if (s.cinfo.saw_JFIF_marker)
+        s.density = {true, s.cinfo.density_unit, s.cinfo.X_density, s.cinfo.Y_density};
     s.stage = State::Stage::HeaderRead;
     return true;
 }
@@ -295,6 +352,17 @@ int JpegReader::height() const {
 
 JpegColor JpegReader::color() const {
     return state_->color;
+}
+
+JpegDensity JpegReader::density() const {
+    return state_->density;
+}
+
+QByteArray JpegReader::exifTiff() const {
+    const ExifCapture& exif = *state_->exif;
+    if (state_->stage == State::Stage::Fresh || exif.size <= 0)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(exif.data), exif.size);
 }
 
 void JpegReader::setMemoryLimit(qint64 bytes) {

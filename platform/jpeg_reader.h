@@ -13,6 +13,14 @@ class QIODevice;
 // What the file holds, as libjpeg reports it after reading the header.
 enum class JpegColor { Rgb, Grey, Cmyk };
 
+// The pixel density of a JFIF marker, as the file states it.
+struct JpegDensity {
+    bool jfif = false;  // the file has a JFIF marker; without one the rest stays 0
+    int unit = 0;       // 0: none, x:y is only the pixels' aspect ratio; 1 dots per inch; 2 per cm
+    int x = 0;
+    int y = 0;
+};
+
 class JpegReader {
 public:
     explicit JpegReader(const QByteArray& data);  // data must outlive the reader
@@ -31,6 +39,12 @@ public:
     int width() const;
     int height() const;
     JpegColor color() const;
+    // The JFIF marker's density, read with the header.
+    JpegDensity density() const;
+    // What follows "Exif\0\0" in the first APP1 marker that begins so (the TIFF data that holds
+    // the EXIF fields), read with the header; empty when there is none. Other APP1 markers (XMP)
+    // and later EXIF ones are skipped unread, so that what is kept is one marker at most.
+    QByteArray exifTiff() const;
 
     // The most memory libjpeg may take for its own buffers while decoding, in bytes; 0, the
     // default, for no limit. What grows with the picture there is the coefficient store of a

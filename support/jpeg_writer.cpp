@@ -77,6 +77,10 @@ void compress(j_compress_ptr cinfo, const EncodeJob* job) {
     cinfo->in_color_space = inputSpace(w.rows);
     jpeg_set_defaults(cinfo);
     jpeg_set_colorspace(cinfo, storedSpace(w.storage));
+    cinfo->write_JFIF_header = w.jfif ? cinfo->write_JFIF_header : FALSE;
+    cinfo->density_unit = static_cast<UINT8>(w.densityUnit);
+    cinfo->X_density = static_cast<UINT16>(w.xDensity);
+    cinfo->Y_density = static_cast<UINT16>(w.yDensity);
     jpeg_set_quality(cinfo, w.quality, TRUE);
     cinfo->optimize_coding = w.optimize ? TRUE : FALSE;
     if (w.progressive)
@@ -87,6 +91,9 @@ void compress(j_compress_ptr cinfo, const EncodeJob* job) {
         cinfo->num_scans = static_cast<int>(job->script->size());
     }
     jpeg_start_compress(cinfo, TRUE);
+    if (!w.app1.isEmpty())
+        jpeg_write_marker(cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(w.app1.constData()),
+                          static_cast<unsigned>(w.app1.size()));
     while (cinfo->next_scanline < cinfo->image_height) {
         (*job->fill)(static_cast<int>(cinfo->next_scanline), job->row);
         JSAMPROW row = job->row;

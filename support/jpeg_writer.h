@@ -36,6 +36,14 @@ struct JpegWriting {
     bool optimize = false;     // optimised Huffman tables
     // A scan script of one's own instead (progressive); libjpeg checks it is a valid progression.
     std::vector<JpegScan> scans{};
+    // The JFIF marker, which libjpeg writes for YCbCr and grey, and its density: unit 0 (x:y only
+    // an aspect ratio), 1 dots per inch, 2 dots per cm.
+    bool jfif = true;
+    int densityUnit = 0;
+    int xDensity = 1;
+    int yDensity = 1;
+    // Written as an APP1 marker (an EXIF block, say) right after the JFIF one, when not empty.
+    QByteArray app1{};
 };
 
 // Fills row y (width x bytes per pixel of JpegRows).
