@@ -15,6 +15,7 @@
 #include "measurement/measurement.h"
 #include "picture/tform1.h"
 #include "statistics/size_sample.h"
+#include "statistics/statistics_model.h"
 #include "support/program_session.h"
 
 namespace {
@@ -40,7 +41,7 @@ Measurement& measurementOnThePage(bool calibrated) {
     Form3->show();
     Form3->PageControl1->setCurrentIndex(2);
     page().BinWidth->clear();
-    Form3->measurementChanged(m);
+    Form3->StatisticsData->recordsChanged();
     ProgramSession::settle();
     return m;
 }
@@ -67,9 +68,9 @@ tanimal extraRecord(int i, const QString& rep) {
 
 // The page told of the change and left to redraw and repaint: the time until the event loop is
 // idle again.
-double pageUpdate(const Measurement& m) {
+double pageUpdate() {
     return timed([&] {
-        Form3->measurementChanged(m);
+        Form3->StatisticsData->recordsChanged();
         ProgramSession::settle();
     });
 }
@@ -81,14 +82,14 @@ struct BackAndForth {
     double backMs = 0;
 };
 template <typename Forth, typename Back>
-BackAndForth timeBackAndForth(benchmark::State& state, Measurement& m, Forth&& forth, Back&& back) {
+BackAndForth timeBackAndForth(benchmark::State& state, Forth&& forth, Back&& back) {
     std::vector<double> forths, backs;
     int i = 0;
     for (auto _ : state) {
         forth(i++);
-        forths.push_back(pageUpdate(m));
+        forths.push_back(pageUpdate());
         back();
-        backs.push_back(pageUpdate(m));
+        backs.push_back(pageUpdate());
         state.SetIterationTime(forths.back());
     }
     return {median(forths) * 1e3, median(backs) * 1e3};
@@ -102,7 +103,7 @@ void recordAndUndo(benchmark::State& state, const char* binWidth) {
         page().BinWidth->setText(QString::fromLatin1(binWidth));
         ProgramSession::settle();
         const BackAndForth t = timeBackAndForth(
-            state, m,
+            state,
             [&](int i) {
                 m.animals.push_back(extraRecord(i, QStringLiteral("R%1").arg(1 + i % 13)));
                 ++m.number;
@@ -130,7 +131,7 @@ void newReplicate(benchmark::State& state, const char* binWidth) {
         page().BinWidth->setText(QString::fromLatin1(binWidth));
         ProgramSession::settle();
         const BackAndForth t = timeBackAndForth(
-            state, m,
+            state,
             [&](int i) {
                 m.animals.push_back(extraRecord(i, QStringLiteral("X7")));
                 ++m.number;
@@ -153,7 +154,7 @@ void calibration(benchmark::State& state) {
     try {
         Measurement& m = measurementOnThePage(false);
         const BackAndForth t = timeBackAndForth(
-            state, m, [&](int) { m.std = true; }, [&] { m.std = false; });
+            state, [&](int) { m.std = true; }, [&] { m.std = false; });
         state.counters["on_ms"] = t.forthMs;
         state.counters["off_ms"] = t.backMs;
         leaveTheMeasurement();
@@ -167,7 +168,7 @@ void newMeasurement(benchmark::State& state) {
     try {
         Measurement& m = measurementOnThePage(false);
         const BackAndForth t = timeBackAndForth(
-            state, m, [&](int) { m.number = 0; }, [&] { m.number = kRecords; });
+            state, [&](int) { m.number = 0; }, [&] { m.number = kRecords; });
         state.counters["emptied_ms"] = t.forthMs;
         state.counters["filled_ms"] = t.backMs;
         leaveTheMeasurement();
