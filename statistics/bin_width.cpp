@@ -18,7 +18,7 @@ constexpr int kMostExponent = 308;
 // multiplying by an inexact one. Beyond 10^22 no power is exact, and the decimal is read as such.
 double step(int mantissa, int exponent) {
     if (exponent > 22 || exponent < -22) {
-        char text[16];
+        char text[16] = {};
         const auto written = std::to_chars(text, text + sizeof text, mantissa).ptr;
         *written = 'e';
         const char* end = std::to_chars(written + 1, text + sizeof text, exponent).ptr;

@@ -3,24 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "statistics/value_order.h"
-
-namespace {
-
-// How many values of the groups come at or before the one with order key `key`.
-std::size_t countUpTo(SortedGroups groups, std::uint64_t key) {
-    std::size_t count = 0;
-    for (std::span<const double> g : groups) {
-        count += static_cast<std::size_t>(
-            std::partition_point(g.begin(), g.end(),
-                                 [key](double v) { return orderKey(v) <= key; }) -
-            g.begin());
-    }
-    return count;
-}
-
-}  // namespace
 
 std::size_t valueCount(SortedGroups groups) {
     std::size_t n = 0;
@@ -47,17 +32,48 @@ double nthValue(SortedGroups groups, std::size_t k) {
         return fromOrderKey(low);
     if (k + 1 == valueCount(groups))
         return fromOrderKey(high);
-    // The least key with more than k values at or before it is the key of the value sought: a
-    // bisection of the keys between the smallest and the largest value, some 64 steps of a binary
-    // search in each group.
-    while (low < high) {
-        const std::uint64_t middle = low + (high - low) / 2;
-        if (countUpTo(groups, middle) > k)
-            high = middle;
-        else
-            low = middle + 1;
+    // Each round takes the middle candidate of the group with the most as the pivot and counts,
+    // in every group, the candidates below it and equal to it: the value sought is the pivot, or
+    // lies among those below or among those above, and the others are left out. The largest
+    // group's candidates are at least halved every round they hold the pivot.
+    struct Candidates {
+        std::size_t from, to, below, through;
+    };
+    std::vector<Candidates> c;
+    c.reserve(groups.size());
+    for (std::span<const double> g : groups)
+        c.push_back({0, g.size(), 0, 0});
+    for (;;) {
+        std::size_t most = 0;
+        for (std::size_t g = 1; g < c.size(); ++g) {
+            if (c[g].to - c[g].from > c[most].to - c[most].from)
+                most = g;
+        }
+        const double pivot = groups[most][c[most].from + (c[most].to - c[most].from) / 2];
+        std::size_t below = 0, equal = 0;
+        for (std::size_t g = 0; g < c.size(); ++g) {
+            const auto begin = groups[g].begin();
+            const auto first = std::lower_bound(begin + static_cast<std::ptrdiff_t>(c[g].from),
+                                                begin + static_cast<std::ptrdiff_t>(c[g].to), pivot,
+                                                orderedBefore);
+            const auto last = std::upper_bound(first, begin + static_cast<std::ptrdiff_t>(c[g].to),
+                                               pivot, orderedBefore);
+            c[g].below = static_cast<std::size_t>(first - begin);
+            c[g].through = static_cast<std::size_t>(last - begin);
+            below += c[g].below - c[g].from;
+            equal += c[g].through - c[g].below;
+        }
+        if (k < below) {
+            for (Candidates& x : c)
+                x.to = x.below;
+        } else if (k < below + equal) {
+            return pivot;
+        } else {
+            k -= below + equal;
+            for (Candidates& x : c)
+                x.from = x.through;
+        }
     }
-    return fromOrderKey(low);
 }
 
 double quantile(SortedGroups groups, double p) {
