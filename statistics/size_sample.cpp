@@ -25,11 +25,32 @@ void insertAt(std::vector<double>& v, std::size_t at, double value) {
 
 }  // namespace
 
-bool SizeSample::holds(std::size_t index, const tanimal& record) const {
+namespace {
+
+// The same text: labels are a few characters, compared here rather than through a call per
+// record.
+bool sameLabel(const QString& a, const QString& b) {
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    if (x == y)
+        return true;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (x[i] != y[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+inline bool SizeSample::holds(std::size_t index, const tanimal& record) const {
     const Entry& e = entries_[index];
     return sameValue(e.length, static_cast<double>(record.length)) &&
            sameValue(e.size, record.size) &&
-           groups_[static_cast<std::size_t>(e.group)].label == record.rep;
+           sameLabel(groups_[static_cast<std::size_t>(e.group)].label, record.rep);
 }
 
 int SizeSample::groupOf(const QString& label) {
@@ -140,9 +161,10 @@ void SizeSample::rebuild(const std::vector<tanimal>& records, std::size_t count)
     int id = -1;
     for (std::size_t i = 0; i < count; ++i) {
         const tanimal& r = records[i];
-        if (i < old.size() && groups_[static_cast<std::size_t>(old[i].group)].label == r.rep)
+        if (i < old.size() &&
+            sameLabel(groups_[static_cast<std::size_t>(old[i].group)].label, r.rep))
             id = old[i].group;
-        else if (id < 0 || groups_[static_cast<std::size_t>(id)].label != r.rep)
+        else if (id < 0 || !sameLabel(groups_[static_cast<std::size_t>(id)].label, r.rep))
             id = groupOfShort(r.rep);  // records of one replicate mostly come one after another
         if (staged_.size() < groups_.size())
             staged_.resize(groups_.size());
