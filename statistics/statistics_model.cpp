@@ -50,15 +50,15 @@ void StatisticsModel::setRows(std::vector<Summary> rows) {
         texts_.resize(keep);
         endRemoveRows();
     }
-    int firstChanged = -1, lastChanged = -1;
+    // Mostly one replicate and All change: each run of changed rows is told apart, so that a
+    // view repaints those rows only.
+    std::vector<int> changed;
     for (std::size_t r = 0; r < keep; ++r) {
         if (rows[r] == rows_[r])
             continue;
         rows_[r] = rows[r];
         texts_[r] = statisticsFields(rows_[r], separator_);
-        if (firstChanged < 0)
-            firstChanged = static_cast<int>(r);
-        lastChanged = static_cast<int>(r);
+        changed.push_back(static_cast<int>(r));
     }
     if (keep < rows.size()) {
         beginInsertRows({}, static_cast<int>(keep), static_cast<int>(rows.size()) - 1);
@@ -68,8 +68,13 @@ void StatisticsModel::setRows(std::vector<Summary> rows) {
         }
         endInsertRows();
     }
-    if (firstChanged >= 0)
-        Q_EMIT dataChanged(index(firstChanged, 0), index(lastChanged, columnCount() - 1));
+    for (std::size_t i = 0; i < changed.size();) {
+        std::size_t j = i + 1;
+        while (j < changed.size() && changed[j] == changed[j - 1] + 1)
+            ++j;
+        Q_EMIT dataChanged(index(changed[i], 0), index(changed[j - 1], columnCount() - 1));
+        i = j;
+    }
 }
 
 int StatisticsModel::rowCount(const QModelIndex& parent) const {
