@@ -105,6 +105,13 @@ TEST(StatisticsModel, TellsItsViewsWhichRowsChanged) {
     // The same records again: nothing.
     model.setRecords(records, 4, false);
     EXPECT_TRUE(spy.take().empty());
+    // Another record of R1: R1 and All, apart, each on its own.
+    records.push_back(record(QStringLiteral("R1"), 12, 0.5));
+    model.setRecords(records, 5, false);
+    EXPECT_EQ(spy.take(), (std::vector<std::string>{"changed 0-0 columns 0-6",
+                                                    "changed 2-2 columns 0-6", "sample"}));
+    model.setRecords(records, 4, false);
+    spy.take();
     // Taken back to R1 alone.
     model.setRecords(records, 2, false);
     EXPECT_EQ(spy.take(), (std::vector<std::string>{"removed 1-2", "inserted 1-1", "sample"}));
