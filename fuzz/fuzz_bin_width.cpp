@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 #include "statistics/bin_width.h"
 #include "statistics/histogram.h"
 #include "statistics/sorted_groups.h"
@@ -33,20 +34,6 @@
 namespace {
 
 constexpr int kGroups = 14;
-
-struct Input {
-    const std::uint8_t* data;
-    std::size_t size;
-
-    bool take(std::size_t n, const std::uint8_t*& out) {
-        if (size < n)
-            return false;
-        out = data;
-        data += n;
-        size -= n;
-        return true;
-    }
-};
 
 QString separatorOf(std::uint8_t flags) {
     switch ((flags >> 1) & 3) {
@@ -61,7 +48,7 @@ QString separatorOf(std::uint8_t flags) {
     }
 }
 
-QString textOf(Input& in, bool utf16) {
+QString textOf(FuzzInput& in, bool utf16) {
     QString text;
     const std::uint8_t* unit = nullptr;
     while (in.take(utf16 ? 2 : 1, unit)) {
@@ -168,7 +155,7 @@ void checkHistogram(const std::vector<std::span<const double>>& groups, double w
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Input in{data, size};
+    FuzzInput in{data, size};
     const std::uint8_t* head = nullptr;
     if (!in.take(2, head))
         return 0;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 #include "platform/convert.h"
 #include "statistics/size_sample.h"
 #include "statistics/statistics_model.h"
@@ -34,24 +35,10 @@ namespace {
 constexpr std::size_t kMostRecords = 400;
 constexpr int kMostSteps = 64;
 
-struct Input {
-    const std::uint8_t* data;
-    std::size_t size;
-
-    bool take(std::size_t n, const std::uint8_t*& out) {
-        if (size < n)
-            return false;
-        out = data;
-        data += n;
-        size -= n;
-        return true;
-    }
-};
-
 const char* const kLabels[] = {"R1", "R2",  "R3", "R4",  "R5",   "R6",   "R7", "R8",
                                "R9", "R13", "X7", "All", "a\tb", "c\nd", "",   "R10"};
 
-bool takeRecord(Input& in, tanimal& r) {
+bool takeRecord(FuzzInput& in, tanimal& r) {
     const std::uint8_t* b = nullptr;
     if (!in.take(4, b))
         return false;
@@ -166,7 +153,7 @@ void checkModel(const StatisticsModel& model, const std::vector<tanimal>& record
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Input in{data, size};
+    FuzzInput in{data, size};
     StatisticsModel model;
     std::vector<tanimal> records;
     int count = 0;
