@@ -10,6 +10,7 @@
 #include "image/tform2.h"
 #include "measurement/measurement.h"
 #include "picture/tform1.h"
+#include "statistics/statistics_model.h"
 #include "ui/file_drop.h"
 
 namespace {
@@ -48,10 +49,16 @@ void createForms() {
                                               QDateTime::currentDateTime(), recoveryContent);
     QObject::connect(measurement.get(), &Measurement::changed, recovery.get(),
                      &RecoveryFile::changed);
-    // The statistics page follows the measurement; its context menu offers the main window's
-    // commands for it.
-    QObject::connect(measurement.get(), &Measurement::changed, Form3,
-                     [] { Form3->measurementChanged(*measurement); });
+    // The statistics follow the measurement: told of each change, they are handed the records
+    // of the current measurement when they are next read (the page's redraw at the next turn of
+    // the event loop, a copy or a save of the chart), in millimetres while a calibration is in
+    // force. The page's context menu offers the main window's commands for it.
+    StatisticsModel* statistics = Form3->StatisticsData;
+    QObject::connect(measurement.get(), &Measurement::changed, statistics,
+                     &StatisticsModel::recordsChanged);
+    QObject::connect(statistics, &StatisticsModel::recordsWanted, statistics, [statistics] {
+        statistics->setRecords(measurement->animals, measurement->number, measurement->std);
+    });
     Form3->Statistics->ContextMenu->addActions({Form1->CopyStatistics, Form1->SaveChart});
     // A picture file dropped on any of the three windows is loaded as if chosen in the open dialog.
     for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2),

@@ -18,18 +18,18 @@
 #include <QPainter>
 #include <QStackedBarSeries>
 #include <QSvgGenerator>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 
-#include "measurement/measurement.h"
 #include "platform/atomic_file.h"
 #include "platform/convert.h"
 #include "platform/error.h"
 #include "platform/locale_facts.h"
 #include "statistics/bin_width.h"
+#include "statistics/statistics_model.h"
 #include "statistics/statistics_text.h"
 
 namespace {
@@ -60,7 +60,8 @@ int StatisticsPage::mostBins(int replicates) {
     return std::clamp(kMostSegments / std::max(replicates, 1), 10, kMostBins);
 }
 
-StatisticsPage::StatisticsPage(QWidget* parent) : QWidget(parent) {
+StatisticsPage::StatisticsPage(StatisticsModel* model, QWidget* parent)
+    : QWidget(parent), model_(model) {
     BinWidthLabel = new QLabel(QStringLiteral("Bin width:"));
     BinWidth = new QLineEdit;
     BinWidth->setPlaceholderText(QStringLiteral("automatic"));
@@ -92,8 +93,8 @@ StatisticsPage::StatisticsPage(QWidget* parent) : QWidget(parent) {
     Chart = new QChartView(chart_);
     Chart->setRenderHint(QPainter::Antialiasing, false);
 
-    Table = new QTableWidget(0, 7);
-    Table->setHorizontalHeaderLabels(statisticsHeader());
+    Table = new QTableView;
+    Table->setModel(model_);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->verticalHeader()->hide();
     Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -114,7 +115,17 @@ StatisticsPage::StatisticsPage(QWidget* parent) : QWidget(parent) {
     redrawTimer_->setInterval(0);
     connect(redrawTimer_, &QTimer::timeout, this, &StatisticsPage::redraw);
     connect(BinWidth, &QLineEdit::textChanged, this, &StatisticsPage::scheduleRedraw);
+    // Records announced are taken at the redraw, which redraws only if they changed anything.
+    connect(model_, &StatisticsModel::recordsOutdated, this, [this] {
+        if (!redrawTimer_->isActive())
+            redrawTimer_->start();
+    });
+    connect(model_, &StatisticsModel::sampleChanged, this, &StatisticsPage::scheduleRedraw);
     scheduleRedraw();
+}
+
+const SizeSample& StatisticsPage::sample() const {
+    return model_->sample();
 }
 
 void StatisticsPage::scheduleRedraw() {
@@ -123,28 +134,14 @@ void StatisticsPage::scheduleRedraw() {
         redrawTimer_->start();
 }
 
-void StatisticsPage::measurementChanged(const Measurement& measurement) {
-    changedMeasurement_ = &measurement;
-    if (!redrawTimer_->isActive())
-        redrawTimer_->start();
-}
-
-void StatisticsPage::setRecords(const std::vector<tanimal>& records, int count, bool calibrated) {
-    if (sample_.setRecords(records, count, calibrated))
-        scheduleRedraw();
-}
-
 QString StatisticsPage::unit() const {
-    return sample_.calibrated() ? QStringLiteral("mm") : QStringLiteral("pixels");
+    return sample().calibrated() ? QStringLiteral("mm") : QStringLiteral("pixels");
 }
 
 void StatisticsPage::redraw() {
-    if (const Measurement* m = changedMeasurement_) {
-        changedMeasurement_ = nullptr;
-        // A click that completes no record changes nothing here.
-        if (sample_.setRecords(m->animals, m->number, m->std))
-            dirty_ = true;
-    }
+    // Records announced since the last redraw are taken now; a click that completes no record
+    // changes nothing here.
+    model_->refresh();
     if (!dirty_)
         return;
     dirty_ = false;
@@ -152,35 +149,27 @@ void StatisticsPage::redraw() {
     ++redraws_;
 
     const QString separator = currentLocaleFacts().decimalSeparator;
-    drawTable(sample_.summaries(), separator);
+    model_->setDecimalSeparator(separator);
 
+    const SizeSample& s = sample();
+    const std::vector<QString> labels = s.labels();
+    const std::vector<std::span<const double>> groups = s.groups();
+    const int most = mostBins(static_cast<int>(labels.size()));
+    // A typed width the values cannot be drawn at is refused as a text that is no width is.
     const QString typedText = BinWidth->text().trimmed();
-    const std::optional<double> typed = parseBinWidth(typedText, separator);
-    const std::optional<double> width = typed ? typed : automaticBinWidth(sample_.all());
-    const std::vector<QString> labels = sample_.labels();
     Histogram h;
-    if (width)
-        h = makeHistogram(sample_.groups(), *width, mostBins(static_cast<int>(labels.size())));
-    drawChart(labels, h, separator);
-    showWidthUsed(typed.has_value(), !typed && !typedText.isEmpty(), separator);
-}
-
-void StatisticsPage::drawTable(const std::vector<Summary>& rows, const QString& separator) {
-    Table->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        const QStringList fields = statisticsFields(rows[static_cast<std::size_t>(r)], separator);
-        for (int c = 0; c < fields.size(); ++c) {
-            QTableWidgetItem* item = Table->item(r, c);
-            if (!item) {
-                item = new QTableWidgetItem;
-                if (c > 0)
-                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                Table->setItem(r, c, item);
-            }
-            if (item->text() != fields[c])
-                item->setText(fields[c]);
-        }
+    bool typedUsed = false;
+    if (const std::optional<double> typed = parseBinWidth(typedText, separator)) {
+        h = makeHistogram(groups, *typed, most);
+        typedUsed = h.drawable;
     }
+    if (!typedUsed) {
+        h = Histogram{};
+        if (const std::optional<double> automatic = automaticBinWidth(SortedGroups(groups)))
+            h = makeHistogram(groups, *automatic, most);
+    }
+    drawChart(labels, h, separator);
+    showWidthUsed(typedUsed, !typedUsed && !typedText.isEmpty(), separator);
 }
 
 void StatisticsPage::drawChart(const std::vector<QString>& labels, const Histogram& h,
@@ -232,7 +221,7 @@ void StatisticsPage::drawChart(const std::vector<QString>& labels, const Histogr
     if (!added.isEmpty())
         series_->append(added);
     if (h.bins != drawn_.bins || h.first != drawn_.first || h.width != drawn_.width ||
-        separator != drawnSeparator_ || sample_.calibrated() != drawnCalibrated_ ||
+        separator != drawnSeparator_ || sample().calibrated() != drawnCalibrated_ ||
         axisX_->titleText().isEmpty())
         drawAxes(h, separator);
 
@@ -252,12 +241,12 @@ void StatisticsPage::drawChart(const std::vector<QString>& labels, const Histogr
     }
     drawn_ = h;
     drawnSeparator_ = separator;
-    drawnCalibrated_ = sample_.calibrated();
+    drawnCalibrated_ = sample().calibrated();
 }
 
 void StatisticsPage::drawAxes(const Histogram& h, const QString& separator) {
-    axisX_->setTitleText(sample_.calibrated() ? QStringLiteral("Size [mm]")
-                                              : QStringLiteral("Length [pixels]"));
+    axisX_->setTitleText(sample().calibrated() ? QStringLiteral("Size [mm]")
+                                               : QStringLiteral("Length [pixels]"));
     for (const QString& label : axisX_->categoriesLabels())
         axisX_->remove(label);
     // Bars stand at 0, 1, ... bins - 1; bin edges lie half-way between them. Some six edges are
@@ -275,7 +264,7 @@ void StatisticsPage::drawAxes(const Histogram& h, const QString& separator) {
 }
 
 void StatisticsPage::showWidthUsed(bool typedValid, bool typedInvalid, const QString& separator) {
-    if (sample_.empty()) {
+    if (sample().empty()) {
         BinWidthUsed->setText(QStringLiteral("no records"));
         return;
     }
@@ -292,7 +281,7 @@ void StatisticsPage::showWidthUsed(bool typedValid, bool typedInvalid, const QSt
 
 QString StatisticsPage::statisticsText() {
     redraw();
-    return ::statisticsText(sample_.summaries(), currentLocaleFacts().decimalSeparator);
+    return ::statisticsText(model_->summaries(), currentLocaleFacts().decimalSeparator);
 }
 
 void StatisticsPage::copyStatistics() {

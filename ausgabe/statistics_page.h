@@ -4,23 +4,21 @@
 // table of n, mean, SD, median, min and max per replicate and over all records. Sizes are in
 // millimetres while a calibration is in force, else lengths in pixels.
 //
-// It follows the records it is given (SizeSample keeps the statistics up to date record by
-// record) and draws at most once per turn of the event loop, however many changes come in
-// between. Qt Charts makes one bar item per replicate and bin, and laying them out is the cost of
-// a redraw: the histogram is kept at 100 bins at most and at 1000 bar segments in all (bins times
-// replicates, so 76 bins for 13 replicates), merging neighbouring bins into ones of the next
-// 1-2-5 width when it would have more. Only the bars whose counts changed are set again when the
-// bins stay.
+// It shows what its StatisticsModel holds, never the measurement: the table is a view of the
+// model, the chart is drawn from the model's sample. It draws at most once per turn of the event
+// loop, however many changes come in between, and asks the model for the records then. Qt Charts
+// makes one bar item per replicate and bin, and laying them out is the cost of a redraw: the
+// histogram is kept at 100 bins at most and at 1000 bar segments in all (bins times replicates, so
+// 76 bins for 13 replicates), merging neighbouring bins into ones of the next 1-2-5 width when it
+// would have more. Only the bars whose counts changed are set again when the bins stay.
 
 #include <QWidget>
 #include <vector>
 
-#include "measurement/tanimal.h"
 #include "statistics/histogram.h"
 #include "statistics/size_sample.h"
 #include "ui/file_dialogs.h"
 
-class Measurement;
 class QBarSet;
 class QCategoryAxis;
 class QChart;
@@ -29,26 +27,21 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QStackedBarSeries;
-class QTableWidget;
+class QTableView;
 class QTimer;
 class QValueAxis;
+class StatisticsModel;
 
 class StatisticsPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit StatisticsPage(QWidget* parent = nullptr);
+    // Shows `model`, which must outlive the page.
+    explicit StatisticsPage(StatisticsModel* model, QWidget* parent = nullptr);
 
-    // The measurement changed: at the next turn of the event loop the page takes its records of the
-    // current measurement (animals[0, number)), in millimetres when `std` is set, and redraws.
-    // Read then rather than now, so that a command that announces the change before it is done
-    // (a new measurement clears the click history first) is seen whole. `measurement` must live
-    // until then.
-    void measurementChanged(const Measurement& measurement);
-    // records[0, count) in millimetres when `calibrated`, else in pixels: the statistics follow at
-    // once, the chart and the table at the next turn of the event loop.
-    void setRecords(const std::vector<tanimal>& records, int count, bool calibrated);
-    // Brings the chart and the table up to date now if anything changed since they were drawn.
+    StatisticsModel& model() const { return *model_; }
+    // Brings the model, the chart and the table up to date now if anything changed since they
+    // were drawn.
     void redraw();
 
     // The table as Copy Statistics puts it on the clipboard, in the current locale facts.
@@ -62,8 +55,8 @@ public:
     // path; an existing file is replaced only by a complete new one.
     void saveChartTo(const QString& path);
 
-    // What the page shows: the sample it follows and the histogram last drawn.
-    const SizeSample& sample() const { return sample_; }
+    // What the page shows: its model's sample and the histogram last drawn.
+    const SizeSample& sample() const;
     const Histogram& histogram() const { return drawn_; }
     // How often the chart and the table were drawn.
     int redraws() const { return redraws_; }
@@ -78,7 +71,7 @@ public:
     QLineEdit* BinWidth = nullptr;    // empty: automatic
     QLabel* BinWidthUsed = nullptr;   // the width drawn, and how it came about
     QChartView* Chart = nullptr;
-    QTableWidget* Table = nullptr;
+    QTableView* Table = nullptr;
     // Shown on a right click anywhere on the page but the bin width field; the data window's owner
     // fills it with the commands that work on the page.
     QMenu* ContextMenu = nullptr;
@@ -90,15 +83,13 @@ protected:
 
 private:
     void scheduleRedraw();
-    void drawTable(const std::vector<Summary>& rows, const QString& separator);
     void drawChart(const std::vector<QString>& labels, const Histogram& h,
                    const QString& separator);
     void drawAxes(const Histogram& h, const QString& separator);
     void showWidthUsed(bool typedValid, bool typedInvalid, const QString& separator);
     QString unit() const;
 
-    SizeSample sample_;
-    const Measurement* changedMeasurement_ = nullptr;  // to be read at the next redraw
+    StatisticsModel* model_ = nullptr;
     bool dirty_ = true;
     QTimer* redrawTimer_ = nullptr;
 

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "statistics/statistics_model.h"
 #include "ui/chooser.h"
 #include "ui/message_boxes.h"
 #include "ui/placed_label.h"
@@ -69,7 +70,8 @@ TForm3::TForm3() {
     TabSheet2 = filledPage(Memo1);
     PageControl1->addTab(TabSheet1, QStringLiteral("TabSheet1"));
     PageControl1->addTab(TabSheet2, QStringLiteral("TabSheet2"));
-    Statistics = new StatisticsPage;
+    StatisticsData = new StatisticsModel(this);
+    Statistics = new StatisticsPage(StatisticsData);
     TabSheet3 = filledPage(Statistics);
     PageControl1->addTab(TabSheet3, QStringLiteral("Statistics"));
     PageControl1->setCurrentIndex(0);
@@ -165,8 +167,4 @@ void TForm3::showModalMessage(const QString& text) {
 
 void TForm3::memoChanged() {
     Memo1->setPlainText(memo_.text());
-}
-
-void TForm3::measurementChanged(const Measurement& measurement) {
-    Statistics->measurementChanged(measurement);
 }

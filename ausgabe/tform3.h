@@ -2,7 +2,8 @@
 // The data window. It has no logic of its own: click processing, the mode commands, start-up,
 // loading and the files write to its controls. It is the measurement code's DataView, and holds the
 // text pane's lines (MemoText) behind the pane on its second page. Its third page shows the sizes'
-// statistics and histogram (StatisticsPage), following the measurement it is told has changed.
+// statistics and histogram (StatisticsPage) of its StatisticsModel, which whoever holds the
+// measurement hands the records.
 
 #include <QWidget>
 
@@ -10,12 +11,12 @@
 #include "measurement/data_view.h"
 #include "platform/memo_text.h"
 
-class Measurement;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QTableWidget;
 class QTabWidget;
+class StatisticsModel;
 
 class TForm3 : public QWidget, public DataView {
     Q_OBJECT
@@ -45,11 +46,6 @@ public:
     MemoText& memo() { return memo_; }
     void memoChanged();
 
-    // The measurement changed (a click, an undo or redo, a new measurement, a calibration): the
-    // statistics page takes its records at the next turn of the event loop, once for any number
-    // of changes before it. `measurement` must outlive this window or the next turn.
-    void measurementChanged(const Measurement& measurement);
-
     QLabel* Label4 = nullptr;
     QComboBox* Combo_replikate = nullptr;
     QLabel* Label1 = nullptr;  // x read-out
@@ -64,6 +60,7 @@ public:
     QWidget* TabSheet2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QWidget* TabSheet3 = nullptr;
+    StatisticsModel* StatisticsData = nullptr;  // what the Statistics page shows
     StatisticsPage* Statistics = nullptr;
 
 private:

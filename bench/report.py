@@ -181,45 +181,70 @@ def main():
 
     record = stat("RecordAndUndo", "automatic_width")
     if record:
-        most = stat("RecordAndUndo", "most_bins")
-        new_auto = stat("NewReplicate", "automatic_width")
-        new_most = stat("NewReplicate", "most_bins")
-        calibration = stat("Calibration", "100000_records")
-        measurement = stat("NewMeasurement", "100000_records")
-        click = stat("WholeClick", "100000_records")
-        followed = stat("Sample", "followed")
-        afresh = stat("Sample", "afresh")
+        # Each timing beside its floor from the same run: a std::sort of a copy of the same
+        # 100 000 values (Statistics/<family>_Floor/<case>, the same counter).
         out.append("| The Statistics page at 100 000 records (13 replicates), on display, "
-                   "until drawn and repainted | Time |")
-        out.append("|---|---:|")
-        rows = [(f"A record completed, automatic width ({record['bins']:.0f} bins)",
-                 record["record_ms"]),
-                ("Its undo", record["undo_ms"])]
+                   "until drawn and repainted | Time | Floor: std::sort of the same 100 000 "
+                   "values | Time / floor |")
+        out.append("|---|---:|---:|---:|")
+
+        def page_row(label, family, name, counter):
+            timed = stat(family, name)
+            floor = stat(family + "_Floor", name)
+            if not timed:
+                return
+            value = timed[counter]
+            if floor and counter in floor:
+                out.append(f"| {label} | {fmt_ms(value)} | {fmt_ms(floor[counter])} "
+                           f"| {value / floor[counter]:.2f} x |")
+            else:
+                out.append(f"| {label} | {fmt_ms(value)} | | |")
+
+        most = stat("RecordAndUndo", "most_bins")
+        page_row(f"A record completed, automatic width ({record['bins']:.0f} bins)",
+                 "RecordAndUndo", "automatic_width", "record_ms")
+        page_row("Its undo", "RecordAndUndo", "automatic_width", "undo_ms")
         if most:
-            rows += [(f"A record completed, the most bins ({most['bins']:.0f}: 700 asked for)",
-                      most["record_ms"]),
-                     ("Its undo", most["undo_ms"])]
-        if new_auto:
-            rows.append(("A record of a 14th replicate, automatic width", new_auto["record_ms"]))
-        if new_most:
-            rows.append(("A record of a 14th replicate, the most bins", new_most["record_ms"]))
-        if calibration:
-            rows += [("A calibration put in force (every value changes)", calibration["on_ms"]),
-                     ("Switched off again", calibration["off_ms"])]
-        if measurement:
-            rows += [("A new measurement (no records left)", measurement["emptied_ms"]),
-                     ("All 100 000 records at once", measurement["filled_ms"])]
-        if click:
-            rows += [("The whole click that completes a record, the page on display",
-                      click["shown_ms"]),
-                     ("The same, the Measurements page on display", click["hidden_ms"])]
-        if followed:
-            rows.append(("The statistics alone: a record added and taken away, followed",
-                         ms(followed)))
-        if afresh:
-            rows.append(("The statistics alone: sorted afresh", ms(afresh)))
-        for label, value in rows:
-            out.append(f"| {label} | {fmt_ms(value)} |")
+            page_row(f"A record completed, the most bins ({most['bins']:.0f}: 700 asked for)",
+                     "RecordAndUndo", "most_bins", "record_ms")
+            page_row("Its undo", "RecordAndUndo", "most_bins", "undo_ms")
+        page_row("A record of a 14th replicate, automatic width", "NewReplicate",
+                 "automatic_width", "record_ms")
+        page_row("Its undo", "NewReplicate", "automatic_width", "undo_ms")
+        page_row("A record of a 14th replicate, the most bins", "NewReplicate", "most_bins",
+                 "record_ms")
+        page_row("A calibration put in force (every value changes)", "Calibration",
+                 "100000_records", "on_ms")
+        page_row("Switched off again", "Calibration", "100000_records", "off_ms")
+        page_row("A new measurement (no records left)", "NewMeasurement", "100000_records",
+                 "emptied_ms")
+        page_row("All 100 000 records at once", "NewMeasurement", "100000_records", "filled_ms")
+        page_row("The whole click that completes a record, the page on display", "WholeClick",
+                 "100000_records", "shown_ms")
+        page_row("The same, the Measurements page on display", "WholeClick", "100000_records",
+                 "hidden_ms")
+
+        def sample_row(label, name, counter):
+            timed = stat("Sample", name)
+            floor = stat("Sample_Floor", name)
+            if not timed:
+                return
+            value = timed[counter] if counter else ms(timed)
+            floor_value = floor.get(counter or "sort_ms") if floor else None
+            if floor_value:
+                out.append(f"| {label} | {fmt_ms(value)} | {fmt_ms(floor_value)} "
+                           f"| {value / floor_value:.2f} x |")
+            else:
+                out.append(f"| {label} | {fmt_ms(value)} | | |")
+
+        sample_row("The statistics alone: a record added and taken away, followed", "followed",
+                   None)
+        sample_row("The statistics alone: made afresh from all records (the rebuild)", "afresh",
+                   None)
+        sample_row("The statistics alone: a calibration put in force, no sort", "calibration",
+                   "on_ms")
+        sample_row("The statistics alone: switched off again", "calibration", "off_ms")
+        out.append("")
 
     zoom = runs.get(("Zoom/Window", "Alternating"))
     if zoom:

@@ -1,11 +1,18 @@
 // The Statistics page of the data window following a measurement of 100 000 records, on display:
-// what a completed record, an undo, a record of a new replicate and a calibration cost the page,
-// with its repaint; the whole click beside it; and the sample's own part against sorting afresh.
+// what a completed record, an undo, a record of a new replicate, a calibration and all records at
+// once cost the page, with its repaint; the whole click beside it; and the sample's own part,
+// followed, made afresh and switched to the other reading.
+//
+// Every timing Statistics/<Foo>/<case> has its floor Statistics/<Foo>_Floor/<case> beside it, run
+// in the same process: a plain std::sort of a copy of the same 100 000 values (lengths in pixels,
+// or sizes in millimetres where the page shows those), with the same counters for each timing.
 
 #include <QLineEdit>
 #include <QTabWidget>
 #include <algorithm>
 #include <exception>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/forms.h"
@@ -15,6 +22,7 @@
 #include "measurement/measurement.h"
 #include "picture/tform1.h"
 #include "statistics/size_sample.h"
+#include "statistics/statistics_model.h"
 #include "support/program_session.h"
 
 namespace {
@@ -40,7 +48,7 @@ Measurement& measurementOnThePage(bool calibrated) {
     Form3->show();
     Form3->PageControl1->setCurrentIndex(2);
     page().BinWidth->clear();
-    Form3->measurementChanged(m);
+    Form3->StatisticsData->recordsChanged();
     ProgramSession::settle();
     return m;
 }
@@ -56,6 +64,37 @@ void leaveTheMeasurement() {
     ProgramSession::settle();
 }
 
+// The values the page shows of records[0, count): sizes in millimetres when `calibrated`, else
+// lengths in pixels.
+std::vector<double> valuesOf(const std::vector<tanimal>& records, int count, bool calibrated) {
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const tanimal& r = records[static_cast<std::size_t>(i)];
+        values.push_back(calibrated ? r.size : static_cast<double>(r.length));
+    }
+    return values;
+}
+
+// The floor: the values of the state after each timed change sorted, a copy each time, round
+// after round, under the counters of the timings they stand beside. The first is the iteration's
+// time.
+void sortFloor(benchmark::State& state,
+               const std::vector<std::pair<std::string, std::vector<double>>>& floors) {
+    std::vector<std::vector<double>> times(floors.size());
+    std::vector<double> copy;
+    for (auto _ : state) {
+        for (std::size_t f = 0; f < floors.size(); ++f) {
+            copy = floors[f].second;
+            times[f].push_back(timed([&] { std::sort(copy.begin(), copy.end()); }));
+            benchmark::DoNotOptimize(copy.data());
+        }
+        state.SetIterationTime(times[0].back());
+    }
+    for (std::size_t f = 0; f < floors.size(); ++f)
+        state.counters[floors[f].first] = median(times[f]) * 1e3;
+}
+
 tanimal extraRecord(int i, const QString& rep) {
     tanimal r;
     r.number = 1;
@@ -67,9 +106,9 @@ tanimal extraRecord(int i, const QString& rep) {
 
 // The page told of the change and left to redraw and repaint: the time until the event loop is
 // idle again.
-double pageUpdate(const Measurement& m) {
+double pageUpdate() {
     return timed([&] {
-        Form3->measurementChanged(m);
+        Form3->StatisticsData->recordsChanged();
         ProgramSession::settle();
     });
 }
@@ -81,14 +120,14 @@ struct BackAndForth {
     double backMs = 0;
 };
 template <typename Forth, typename Back>
-BackAndForth timeBackAndForth(benchmark::State& state, Measurement& m, Forth&& forth, Back&& back) {
+BackAndForth timeBackAndForth(benchmark::State& state, Forth&& forth, Back&& back) {
     std::vector<double> forths, backs;
     int i = 0;
     for (auto _ : state) {
         forth(i++);
-        forths.push_back(pageUpdate(m));
+        forths.push_back(pageUpdate());
         back();
-        backs.push_back(pageUpdate(m));
+        backs.push_back(pageUpdate());
         state.SetIterationTime(forths.back());
     }
     return {median(forths) * 1e3, median(backs) * 1e3};
@@ -102,7 +141,7 @@ void recordAndUndo(benchmark::State& state, const char* binWidth) {
         page().BinWidth->setText(QString::fromLatin1(binWidth));
         ProgramSession::settle();
         const BackAndForth t = timeBackAndForth(
-            state, m,
+            state,
             [&](int i) {
                 m.animals.push_back(extraRecord(i, QStringLiteral("R%1").arg(1 + i % 13)));
                 ++m.number;
@@ -130,7 +169,7 @@ void newReplicate(benchmark::State& state, const char* binWidth) {
         page().BinWidth->setText(QString::fromLatin1(binWidth));
         ProgramSession::settle();
         const BackAndForth t = timeBackAndForth(
-            state, m,
+            state,
             [&](int i) {
                 m.animals.push_back(extraRecord(i, QStringLiteral("X7")));
                 ++m.number;
@@ -153,7 +192,7 @@ void calibration(benchmark::State& state) {
     try {
         Measurement& m = measurementOnThePage(false);
         const BackAndForth t = timeBackAndForth(
-            state, m, [&](int) { m.std = true; }, [&] { m.std = false; });
+            state, [&](int) { m.std = true; }, [&] { m.std = false; });
         state.counters["on_ms"] = t.forthMs;
         state.counters["off_ms"] = t.backMs;
         leaveTheMeasurement();
@@ -167,7 +206,7 @@ void newMeasurement(benchmark::State& state) {
     try {
         Measurement& m = measurementOnThePage(false);
         const BackAndForth t = timeBackAndForth(
-            state, m, [&](int) { m.number = 0; }, [&] { m.number = kRecords; });
+            state, [&](int) { m.number = 0; }, [&] { m.number = kRecords; });
         state.counters["emptied_ms"] = t.forthMs;
         state.counters["filled_ms"] = t.backMs;
         leaveTheMeasurement();
@@ -229,34 +268,100 @@ void sampleAfresh(benchmark::State& state) {
     }
 }
 
+// A calibration put in force and switched off on the sample alone: the sizes take the lengths'
+// place and back, with no sort.
+void sampleCalibration(benchmark::State& state) {
+    const std::vector<tanimal> records = benchRecords(kRecords);
+    SizeSample sample;
+    sample.setRecords(records, kRecords, false);
+    std::vector<double> on, off;
+    for (auto _ : state) {
+        on.push_back(timed([&] {
+            sample.setRecords(records, kRecords, true);
+            benchmark::DoNotOptimize(sample.summaries());
+        }));
+        off.push_back(timed([&] {
+            sample.setRecords(records, kRecords, false);
+            benchmark::DoNotOptimize(sample.summaries());
+        }));
+        state.SetIterationTime(on.back());
+    }
+    state.counters["on_ms"] = median(on) * 1e3;
+    state.counters["off_ms"] = median(off) * 1e3;
+    state.counters["sorted"] = sample.lastChange().sorted ? 1 : 0;
+}
+
+// The floors of the benchmarks above, by the values each shows after its changes.
+void recordAndUndoFloor(benchmark::State& state) {
+    std::vector<tanimal> records = benchRecords(kRecords);
+    const std::vector<double> before = valuesOf(records, kRecords, false);
+    records.push_back(extraRecord(0, QStringLiteral("R1")));
+    sortFloor(state, {{"record_ms", valuesOf(records, kRecords + 1, false)}, {"undo_ms", before}});
+}
+
+void calibrationFloor(benchmark::State& state) {
+    const std::vector<tanimal> records = benchRecords(kRecords);
+    sortFloor(state, {{"on_ms", valuesOf(records, kRecords, true)},
+                      {"off_ms", valuesOf(records, kRecords, false)}});
+}
+
+void newMeasurementFloor(benchmark::State& state) {
+    // Emptied, the page shows nothing: its floor is the sort of the values it had.
+    const std::vector<tanimal> records = benchRecords(kRecords);
+    const std::vector<double> values = valuesOf(records, kRecords, false);
+    sortFloor(state, {{"emptied_ms", values}, {"filled_ms", values}});
+}
+
+void wholeClickFloor(benchmark::State& state) {
+    const std::vector<tanimal> records = benchRecords(kRecords);
+    const std::vector<double> values = valuesOf(records, kRecords, false);
+    sortFloor(state, {{"shown_ms", values}, {"hidden_ms", values}});
+}
+
+void sampleFloor(benchmark::State& state) {
+    const std::vector<tanimal> records = benchRecords(kRecords);
+    sortFloor(state, {{"sort_ms", valuesOf(records, kRecords, false)}});
+}
+
 void setPageRunLength(benchmark::internal::Benchmark* b) {
-    b->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true)->UseManualTime();
+    b->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime();
     b->Unit(benchmark::kMillisecond);
+}
+
+void setSampleRunLength(benchmark::internal::Benchmark* b) {
+    b->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+}
+
+// Statistics/<family>/<name> and its floor Statistics/<family>_Floor/<name>.
+template <typename Timed, typename Floor, typename... Args>
+void registerWithFloor(const std::string& family, const std::string& name, Timed timedCase,
+                       Floor floorCase, Args... args) {
+    setPageRunLength(benchmark::RegisterBenchmark(("Statistics/" + family + "/" + name).c_str(),
+                                                  timedCase, args...));
+    setPageRunLength(benchmark::RegisterBenchmark(
+        ("Statistics/" + family + "_Floor/" + name).c_str(), floorCase));
 }
 
 }  // namespace
 
 void registerStatisticsBenchmarks() {
-    setPageRunLength(benchmark::RegisterBenchmark("Statistics/RecordAndUndo/automatic_width",
-                                                  recordAndUndo, ""));
-    setPageRunLength(
-        benchmark::RegisterBenchmark("Statistics/RecordAndUndo/most_bins", recordAndUndo, "1"));
-    setPageRunLength(
-        benchmark::RegisterBenchmark("Statistics/NewReplicate/automatic_width", newReplicate, ""));
-    setPageRunLength(
-        benchmark::RegisterBenchmark("Statistics/NewReplicate/most_bins", newReplicate, "1"));
-    setPageRunLength(
-        benchmark::RegisterBenchmark("Statistics/Calibration/100000_records", calibration));
-    setPageRunLength(
-        benchmark::RegisterBenchmark("Statistics/NewMeasurement/100000_records", newMeasurement));
-    setPageRunLength(
-        benchmark::RegisterBenchmark("Statistics/WholeClick/100000_records", wholeClick));
-    benchmark::RegisterBenchmark("Statistics/Sample/followed", sampleFollowed)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Statistics/Sample/afresh", sampleAfresh)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
+    registerWithFloor("RecordAndUndo", "automatic_width", recordAndUndo, recordAndUndoFloor, "");
+    registerWithFloor("RecordAndUndo", "most_bins", recordAndUndo, recordAndUndoFloor, "1");
+    registerWithFloor("NewReplicate", "automatic_width", newReplicate, recordAndUndoFloor, "");
+    registerWithFloor("NewReplicate", "most_bins", newReplicate, recordAndUndoFloor, "1");
+    registerWithFloor("Calibration", "100000_records", calibration, calibrationFloor);
+    registerWithFloor("NewMeasurement", "100000_records", newMeasurement, newMeasurementFloor);
+    registerWithFloor("WholeClick", "100000_records", wholeClick, wholeClickFloor);
+    setSampleRunLength(benchmark::RegisterBenchmark("Statistics/Sample/followed", sampleFollowed));
+    setSampleRunLength(benchmark::RegisterBenchmark("Statistics/Sample_Floor/followed", sampleFloor)
+                           ->UseManualTime());
+    setSampleRunLength(benchmark::RegisterBenchmark("Statistics/Sample/afresh", sampleAfresh));
+    setSampleRunLength(benchmark::RegisterBenchmark("Statistics/Sample_Floor/afresh", sampleFloor)
+                           ->UseManualTime());
+    setSampleRunLength(
+        benchmark::RegisterBenchmark("Statistics/Sample/calibration", sampleCalibration)
+            ->UseManualTime());
+    setSampleRunLength(
+        benchmark::RegisterBenchmark("Statistics/Sample_Floor/calibration", calibrationFloor)
+            ->UseManualTime());
 }

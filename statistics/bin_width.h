@@ -14,11 +14,17 @@
 #include <optional>
 #include <span>
 
-// The 1-2-5 step nearest to `width` (positive, finite) on a logarithmic scale: of 1, 2, 5 and 10
-// times the power of ten at or below it, the one whose ratio to it is closest to 1. The borders lie
-// at sqrt(2), sqrt(10) and sqrt(50) times that power; no two-decimal width falls on one.
+#include "statistics/sorted_groups.h"
+
+// The steps are 1, 2 and 5 times the powers of ten from 1e-307 to 1e308, the range of powers of ten
+// a double holds as normal numbers; below the least of them a width counts as 1e-307, from the
+// largest on the next step is infinite.
+//
+// The 1-2-5 step nearest to `width` on a logarithmic scale: of 1, 2, 5 and 10 times the power of
+// ten at or below it, the one whose ratio to it is closest to 1. The borders lie at sqrt(2),
+// sqrt(10) and sqrt(50) times that power; no two-decimal width falls on one.
 double nearestStep125(double width);
-// The smallest 1-2-5 step larger than `width` (positive, finite).
+// The smallest 1-2-5 step larger than `width`.
 double nextStep125(double width);
 
 // The p-quantile (0 <= p <= 1) of `sorted` (ascending, not empty): the value at position
@@ -27,6 +33,8 @@ double quantile(std::span<const double> sorted, double p);
 
 // The automatic bin width of `sorted` (ascending), as described above.
 std::optional<double> automaticBinWidth(std::span<const double> sorted);
+// The same of all the values of `groups`, read as one ascending sequence.
+std::optional<double> automaticBinWidth(SortedGroups groups);
 
 // The width typed into the bin width field: a positive finite number, with `decimalSeparator` or a
 // full stop between its integer and fraction digits, blanks around it allowed. nullopt for anything

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "statistics/bin_width.h"
+#include "statistics/value_order.h"
 
 namespace {
+
+// Bin indices are counted exactly as doubles and as 64-bit integers up to here.
+constexpr double kMostBinIndex = 9007199254740992.0;  // 2^53
 
 // floor(value / width) with the snapping of binIndex, as a double: far outside the range of
 // bins that is ever drawn it does not overflow.
@@ -27,27 +30,47 @@ std::int64_t binIndex(double value, double width) {
 Histogram makeHistogram(std::span<const std::span<const double>> groups, double width,
                         int maxBins) {
     Histogram h;
-    double min = std::numeric_limits<double>::infinity();
-    double max = -min;
+    h.width = width;
+    h.counts.assign(groups.size(), {});
+    bool any = false;
+    double min = 0, max = 0;
     for (std::span<const double> g : groups) {
         if (g.empty())
             continue;
-        min = std::min(min, g.front());
-        max = std::max(max, g.back());
+        if (!any || orderedBefore(g.front(), min))
+            min = g.front();
+        if (!any || orderedBefore(max, g.back()))
+            max = g.back();
+        any = true;
     }
-    h.width = width;
-    h.counts.assign(groups.size(), {});
-    if (min > max)
+    if (!any)
         return h;
-    // Each widening at least doubles the width; a few thousand cover every double.
-    for (int guard = 0; guard < 4000; ++guard) {
-        if (binOf(max, h.width) - binOf(min, h.width) + 1 <= maxBins || !std::isfinite(h.width))
-            break;
+    if (!std::isfinite(min) || !std::isfinite(max) || !std::isfinite(width) ||
+        !(width >= kLeastBinWidth)) {
+        h.drawable = false;
+        return h;
+    }
+    // Each widening at least doubles the width; from the least width to past the largest double
+    // takes under 2000.
+    double low = binOf(min, h.width);
+    double high = binOf(max, h.width);
+    for (int guard = 0; guard < 4000 && !(high - low + 1 <= maxBins); ++guard) {
         h.width = nextStep125(h.width);
         h.widened = true;
+        if (!std::isfinite(h.width))
+            break;
+        low = binOf(min, h.width);
+        high = binOf(max, h.width);
     }
-    h.first = binIndex(min, h.width);
-    h.bins = static_cast<int>(binIndex(max, h.width) - h.first + 1);
+    const bool fits = std::isfinite(h.width) && high - low + 1 <= maxBins &&
+                      std::fabs(low) <= kMostBinIndex && std::fabs(high) <= kMostBinIndex &&
+                      std::isfinite(low * h.width) && std::isfinite((high + 1) * h.width);
+    if (!fits) {
+        h.drawable = false;
+        return h;
+    }
+    h.first = static_cast<std::int64_t>(low);
+    h.bins = static_cast<int>(high - low + 1);
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
         const std::span<const double> g = groups[gi];
         std::vector<int>& counts = h.counts[gi];

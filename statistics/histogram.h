@@ -17,13 +17,23 @@ struct Histogram {
     std::int64_t first = 0;                // the index of the first bin
     int bins = 0;                          // none when there are no values
     bool widened = false;                  // the width asked for gave more than the bins allowed
+    bool drawable = true;                  // false: the width cannot draw the values; no bins
     std::vector<std::vector<int>> counts;  // per group, per bin
 
     // The lower edge of bin i of the histogram, (first + i) width.
     double edge(int i) const { return static_cast<double>(first + i) * width; }
 };
 
-// The histogram of `groups` (each ascending; together not empty) at `width` (positive). When that
-// would give more than `maxBins` bins, the width is widened to the next 1-2-5 step, and again,
-// until it gives at most `maxBins`: neighbouring bins are merged into ones of a round width.
+// The least width a histogram is drawn at: the least 1-2-5 step (bin_width.h), so that a width
+// can always be widened step by step.
+inline constexpr double kLeastBinWidth = 1e-307;
+
+// The histogram of `groups` (each ascending) at `width`. When that would give more than `maxBins`
+// bins (at least 1), the width is widened to the next 1-2-5 step, and again, until it gives at
+// most `maxBins`: neighbouring bins are merged into ones of a round width.
+//
+// Not drawable (no bins, `drawable` false) when the width is below kLeastBinWidth or not finite,
+// when a value is not finite, or when the bins of the width, widened as far as needed, lie beyond
+// 2^53 widths from 0 (too fine for the values' magnitude to count bins exactly) or their edges
+// beyond the doubles. No values: no bins, drawable.
 Histogram makeHistogram(std::span<const std::span<const double>> groups, double width, int maxBins);

@@ -12,32 +12,41 @@ std::ostream& operator<<(std::ostream& os, const Summary& s) {
 }
 
 Summary summarize(const QString& replicate, std::span<const double> sorted) {
+    return summarize(replicate, SortedGroups(&sorted, 1));
+}
+
+Summary summarize(const QString& replicate, SortedGroups groups) {
     Summary s;
     s.replicate = replicate;
-    const std::size_t n = sorted.size();
+    const std::size_t n = valueCount(groups);
     s.n = static_cast<int>(n);
     if (n == 0)
         return s;
     // Summed as differences from the middle value: exact for equal values, and no large sum to
     // lose the small differences in.
-    const long double middle = sorted[n / 2];
+    const long double middle = nthValue(groups, n / 2);
     long double sum = 0;
-    for (double v : sorted)
-        sum += v - middle;
+    for (std::span<const double> g : groups) {
+        for (double v : g)
+            sum += v - middle;
+    }
     const long double mean = middle + sum / static_cast<long double>(n);
     s.mean = static_cast<double>(mean);
     if (n > 1) {
         long double squares = 0;
-        for (double v : sorted) {
-            const long double d = v - mean;
-            squares += d * d;
+        for (std::span<const double> g : groups) {
+            for (double v : g) {
+                const long double d = v - mean;
+                squares += d * d;
+            }
         }
         s.sd = static_cast<double>(std::sqrt(squares / static_cast<long double>(n - 1)));
     }
-    s.median = n % 2 == 1 ? sorted[n / 2]
-                          : static_cast<double>(
-                                (static_cast<long double>(sorted[n / 2 - 1]) + sorted[n / 2]) / 2);
-    s.min = sorted.front();
-    s.max = sorted.back();
+    s.median = n % 2 == 1
+                   ? static_cast<double>(middle)
+                   : static_cast<double>(
+                         (static_cast<long double>(nthValue(groups, n / 2 - 1)) + middle) / 2);
+    s.min = nthValue(groups, 0);
+    s.max = nthValue(groups, n - 1);
     return s;
 }

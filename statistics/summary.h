@@ -7,6 +7,8 @@
 #include <ostream>
 #include <span>
 
+#include "statistics/sorted_groups.h"
+
 struct Summary {
     QString replicate;  // the group's label ("All" for every record)
     int n = 0;          // number of values
@@ -26,3 +28,5 @@ std::ostream& operator<<(std::ostream& os, const Summary& s);
 // deviations from the mean in a second pass, so that equal values have exactly their value as mean
 // and an SD of 0.
 Summary summarize(const QString& replicate, std::span<const double> sorted);
+// The same over all the values of `groups` (at least one), read as one ascending sequence.
+Summary summarize(const QString& replicate, SortedGroups groups);

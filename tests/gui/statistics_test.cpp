@@ -2,6 +2,7 @@
 // table on the clipboard, and saves its chart as PNG and SVG.
 
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -13,15 +14,43 @@
 #include <QMenu>
 #include <QStackedBarSeries>
 #include <QSvgRenderer>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <vector>
 
 #include "ausgabe/statistics_page.h"
 #include "platform/locale_facts.h"
+#include "statistics/statistics_model.h"
 #include "tests/gui/app_fixture.h"
+#include "tests/support/records.h"
 
 namespace {
+
+// The rows of a page's table as it shows them, each as its seven texts.
+std::vector<QStringList> tableOf(const StatisticsPage& page) {
+    std::vector<QStringList> rows;
+    const QAbstractItemModel* t = page.Table->model();
+    for (int r = 0; r < t->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < t->columnCount(); ++c)
+            row << t->index(r, c).data().toString();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The stacked bar sets a page's chart draws: their labels and counts.
+std::vector<std::pair<QString, std::vector<int>>> barsOf(const StatisticsPage& page) {
+    std::vector<std::pair<QString, std::vector<int>>> out;
+    const auto* series = qobject_cast<QStackedBarSeries*>(page.Chart->chart()->series()[0]);
+    for (const QBarSet* set : series->barSets()) {
+        std::vector<int> counts;
+        for (int i = 0; i < set->count(); ++i)
+            counts.push_back(static_cast<int>(set->at(i)));
+        out.emplace_back(set->label(), counts);
+    }
+    return out;
+}
 
 class Statistics : public AppFixture {
 protected:
@@ -32,31 +61,11 @@ protected:
     }
 
     static StatisticsPage* page() { return Form3->Statistics; }
+    static std::vector<QStringList> table() { return tableOf(*page()); }
+    static std::vector<std::pair<QString, std::vector<int>>> bars() { return barsOf(*page()); }
 
-    // The rows of the page's table, each as its seven texts.
-    static std::vector<QStringList> table() {
-        std::vector<QStringList> rows;
-        const QTableWidget* t = page()->Table;
-        for (int r = 0; r < t->rowCount(); ++r) {
-            QStringList row;
-            for (int c = 0; c < t->columnCount(); ++c)
-                row << (t->item(r, c) ? t->item(r, c)->text() : QString());
-            rows.push_back(row);
-        }
-        return rows;
-    }
-
-    // The stacked bar sets the chart draws: their labels and counts.
-    static std::vector<std::pair<QString, std::vector<int>>> bars() {
-        std::vector<std::pair<QString, std::vector<int>>> out;
-        const auto* series = qobject_cast<QStackedBarSeries*>(page()->Chart->chart()->series()[0]);
-        for (const QBarSet* set : series->barSets()) {
-            std::vector<int> counts;
-            for (int i = 0; i < set->count(); ++i)
-                counts.push_back(static_cast<int>(set->at(i)));
-            out.emplace_back(set->label(), counts);
-        }
-        return out;
+    static QString header(int column) {
+        return page()->Table->model()->headerData(column, Qt::Horizontal).toString();
     }
 
     // R1: 120 and 87 pixels; R2: 99.
@@ -86,8 +95,8 @@ TEST_F(Statistics, AThirdPageBesideTheOthers) {
     EXPECT_TRUE(table().empty());
     EXPECT_TRUE(bars().empty());
     EXPECT_EQ(page()->BinWidthUsed->text(), "no records");
-    EXPECT_EQ(page()->Table->horizontalHeaderItem(0)->text(), "Replicate");
-    EXPECT_EQ(page()->Table->horizontalHeaderItem(6)->text(), "Max");
+    EXPECT_EQ(header(0), "Replicate");
+    EXPECT_EQ(header(6), "Max");
 }
 
 TEST_F(Statistics, FollowsClicksUndoRedoAndANewMeasurement) {
@@ -300,6 +309,105 @@ TEST_F(Statistics, SaveChartRefusesOtherNames) {
     dialogs.answer(std::nullopt);
     Form1->SaveChart->trigger();
     EXPECT_TRUE(messages.errors.empty());
+}
+
+// The page shows its model and nothing else: the model handed other records than the
+// measurement's shows those, until the measurement changes and its owner hands its own again.
+TEST_F(Statistics, ThePageShowsItsModelNotTheMeasurement) {
+    twoReplicates();
+    settle();
+    ASSERT_EQ(table(), kTwoReplicates);
+    const std::vector<tanimal> other{record(QStringLiteral("X7"), 40, 0),
+                                     record(QStringLiteral("X7"), 44, 0)};
+    Form3->StatisticsData->setRecords(other, 2, false);
+    settle();
+    // 40 and 44: mean 42, SD sqrt(8) = 2.83; quartiles 41 and 43, 2 x 2 / cbrt(2) = 3.17, so
+    // 5 pixels: both in the bin from 40.
+    EXPECT_EQ(table(), (std::vector<QStringList>{{"X7", "2", "42", "2.83", "42", "40", "44"},
+                                                 {"All", "2", "42", "2.83", "42", "40", "44"}}));
+    EXPECT_EQ(bars(), (std::vector<std::pair<QString, std::vector<int>>>{{"X7", {2}}}));
+    EXPECT_EQ(theMeasurement().number, 3);
+    // A new record of the measurement: its owner hands over all its records again. R1: 120, 87,
+    // 100, mean 102.33, squared deviations 312.11 + 235.11 + 5.44 = 552.67, SD sqrt(276.33).
+    Form3->setReplicateText(QStringLiteral("R1"));
+    series({100});
+    settle();
+    EXPECT_EQ(table()[0], (QStringList{"R1", "3", "102.33", "16.62", "100", "87", "120"}));
+    EXPECT_EQ(table().back()[1], "4");
+}
+
+// Without any program around it, a page and its model alone.
+TEST(StatisticsPageAlone, ShowsWhatItsModelIsHanded) {
+    setLocaleFacts(LocaleFacts{});
+    StatisticsModel model;
+    StatisticsPage page(&model);
+    EXPECT_EQ(page.Table->model(), &model);
+    model.setRecords({record(QStringLiteral("R1"), 120, 0), record(QStringLiteral("R1"), 87, 0),
+                      record(QStringLiteral("R2"), 99, 0)},
+                     3, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tableOf(page), kTwoReplicates);
+    EXPECT_EQ(barsOf(page), (std::vector<std::pair<QString, std::vector<int>>>{{"R1", {1, 0, 1}},
+                                                                               {"R2", {1, 0, 0}}}));
+    EXPECT_EQ(page.BinWidthUsed->text(), "automatic: 20 pixels");
+}
+
+// A typed width the records cannot be drawn at is refused with the note of a text that is no
+// width: below the least 1-2-5 step (this one was drawn as one bar from NaN to infinity), or,
+// for a single record, bins a hundred million billion widths from 0.
+TEST_F(Statistics, AWidthThatCannotBeDrawnIsNoWidth) {
+    twoReplicates();
+    page()->BinWidth->setText(QStringLiteral("0.") + QString(320, u'0') + u'1');
+    settle();
+    EXPECT_EQ(page()->BinWidthUsed->text(), "not a width; automatic: 20 pixels");
+    EXPECT_EQ(page()->histogram().width, 20);
+    EXPECT_EQ(bars(), (std::vector<std::pair<QString, std::vector<int>>>{{"R1", {1, 0, 1}},
+                                                                         {"R2", {1, 0, 0}}}));
+    // The largest power of ten a double holds: one bar from 0 to it.
+    page()->BinWidth->setText(u'1' + QString(308, u'0'));
+    settle();
+    EXPECT_EQ(page()->BinWidthUsed->text(), "1E308 pixels");
+    EXPECT_EQ(bars(),
+              (std::vector<std::pair<QString, std::vector<int>>>{{"R1", {2}}, {"R2", {1}}}));
+
+    Form1->Seriesmeasurment();
+    theMeasurement().mklick = 1;
+    series({120});
+    page()->BinWidth->setText(QStringLiteral("0.000000000000001"));
+    settle();
+    EXPECT_EQ(page()->BinWidthUsed->text(), "not a width; automatic: 1 pixels");
+    EXPECT_EQ(page()->histogram().first, 120);
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+// Run by CTest under LC_ALL=de_DE.UTF-8 (german_locale.statistics). The fixture put a full stop
+// in force; the system's news that its settings changed brings its comma into the table, the
+// bin width note and the axis.
+TEST_F(Statistics, FollowsTheSystemsDecimalSeparatorWhenItChanges) {
+    if (qgetenv("LC_ALL") != "de_DE.UTF-8")
+        GTEST_SKIP() << "runs under LC_ALL=de_DE.UTF-8";
+    const auto axisLabels = [] {
+        auto* axis =
+            qobject_cast<QCategoryAxis*>(page()->Chart->chart()->axes(Qt::Horizontal).value(0));
+        return axis ? axis->categoriesLabels() : QStringList();
+    };
+    twoReplicates();
+    // 87 to 120 in bins of 2.5 from 85: 15 bins, every fifth edge labelled, 85, 97.5, 110, 122.5.
+    page()->BinWidth->setText(QStringLiteral("2.5"));
+    settle();
+    ASSERT_EQ(table(), kTwoReplicates);
+    ASSERT_EQ(page()->BinWidthUsed->text(), "2.5 pixels");
+    ASSERT_EQ(axisLabels(), (QStringList{"85", "97.5", "110", "122.5"}));
+
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    settle();
+    std::vector<QStringList> comma = kTwoReplicates;
+    for (QStringList& row : comma)
+        row.replaceInStrings(QStringLiteral("."), QStringLiteral(","));
+    EXPECT_EQ(table(), comma);
+    EXPECT_EQ(page()->BinWidthUsed->text(), "2,5 pixels");
+    EXPECT_EQ(axisLabels(), (QStringList{"85", "97,5", "110", "122,5"}));
 }
 
 }  // namespace

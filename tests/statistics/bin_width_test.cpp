@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,14 +33,24 @@ TEST_P(Steps, NearestAndNext) {
 // sqrt(50) = 7.071 times the power of ten.
 INSTANTIATE_TEST_SUITE_P(
     Widths, Steps,
-    ::testing::Values(StepCase{"One", 1, 1, 2}, StepCase{"BelowRootTwo", 1.41, 1, 2},
-                      StepCase{"AboveRootTwo", 1.42, 2, 2}, StepCase{"Two", 2, 2, 5},
-                      StepCase{"Three", 3, 2, 5}, StepCase{"BelowRootTen", 3.16, 2, 5},
-                      StepCase{"AboveRootTen", 3.17, 5, 5}, StepCase{"Five", 5, 5, 10},
-                      StepCase{"Seven", 7, 5, 10}, StepCase{"AboveRootFifty", 7.08, 10, 10},
-                      StepCase{"Hundredths", 0.0142, 0.02, 0.02}, StepCase{"Tenths", 0.3, 0.2, 0.5},
-                      StepCase{"JustBelowOne", 0.999, 1, 1}, StepCase{"Hundreds", 150, 200, 200},
-                      StepCase{"Tens", 45, 50, 50}, StepCase{"Thousand", 1000, 1000, 2000}),
+    ::testing::Values(
+        StepCase{"One", 1, 1, 2}, StepCase{"BelowRootTwo", 1.41, 1, 2},
+        StepCase{"AboveRootTwo", 1.42, 2, 2}, StepCase{"Two", 2, 2, 5}, StepCase{"Three", 3, 2, 5},
+        StepCase{"BelowRootTen", 3.16, 2, 5}, StepCase{"AboveRootTen", 3.17, 5, 5},
+        StepCase{"Five", 5, 5, 10}, StepCase{"Seven", 7, 5, 10},
+        StepCase{"AboveRootFifty", 7.08, 10, 10}, StepCase{"Hundredths", 0.0142, 0.02, 0.02},
+        StepCase{"Tenths", 0.3, 0.2, 0.5}, StepCase{"JustBelowOne", 0.999, 1, 1},
+        StepCase{"Hundreds", 150, 200, 200}, StepCase{"Tens", 45, 50, 50},
+        StepCase{"Thousand", 1000, 1000, 2000},
+        // The steps end at the powers of ten a double holds as normal numbers,
+        // 1e-307 to 1e308: below, a width counts as the least; past the largest the
+        // next step is infinite.
+        StepCase{"LeastStep", 1e-307, 1e-307, 2e-307},
+        StepCase{"BelowTheLeast", 1e-310, 1e-307, 2e-307}, StepCase{"Zero", 0, 1e-307, 2e-307},
+        StepCase{"BelowTheLargest", 6e307, 5e307, 1e308},
+        StepCase{"LargestStep", 1e308, 1e308, std::numeric_limits<double>::infinity()},
+        StepCase{"Infinite", std::numeric_limits<double>::infinity(),
+                 std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Quantile, InterpolatesBetweenTheSortedValues) {
@@ -89,8 +101,25 @@ INSTANTIATE_TEST_SUITE_P(
                       // Quartiles 1 and 1: the range 4 over ceil(log2 5) + 1 = 4 bins, 1.
                       AutomaticCase{"NoInterquartileRange", {1, 1, 1, 1, 5}, 1},
                       // Quartiles 2 and 2: the range 8 over ceil(log2 8) + 1 = 4 bins, 2.
-                      AutomaticCase{"NoInterquartileRangeEight", {2, 2, 2, 2, 2, 2, 2, 10}, 2}),
+                      AutomaticCase{"NoInterquartileRangeEight", {2, 2, 2, 2, 2, 2, 2, 10}, 2},
+                      // Quartiles 1 and 1: the range 5 over ceil(log2 5) + 1 = 4 bins, 1.25,
+                      // nearest step 1 (over 3 bins it would be 1.67, nearest 2).
+                      AutomaticCase{"NoInterquartileRangeFive", {1, 1, 1, 1, 6}, 1},
+                      // Quartiles 5 and 5: the range 14 over ceil(log2 9) + 1 = 5 bins, 2.8,
+                      // nearest 2 (over 4 bins 3.5, nearest 5).
+                      AutomaticCase{"NoInterquartileRangeNine", {0, 5, 5, 5, 5, 5, 5, 5, 14}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Automatic, OfGroupsAsOfTheirValuesTogether) {
+    // R1 and R2 of the page's test: 87, 120 and 99 pixels, 20 pixels wide (worked out there).
+    const std::vector<double> r1{87, 120}, r2{99};
+    const std::vector<std::span<const double>> groups{r1, r2};
+    EXPECT_EQ(automaticBinWidth(SortedGroups(groups)), 20);
+    // The middle half equal across groups: 1, 1 | 1, 1, 6 as {1, 1, 1, 1, 6} above.
+    const std::vector<double> a{1, 1}, b{1, 1, 6};
+    const std::vector<std::span<const double>> tied{a, b};
+    EXPECT_EQ(automaticBinWidth(SortedGroups(tied)), 1);
+}
 
 struct TypedCase {
     const char* name;

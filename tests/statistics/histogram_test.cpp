@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -111,5 +112,64 @@ TEST(MakeHistogram, NoValuesNoBins) {
     ASSERT_EQ(h.counts.size(), 2u);
     EXPECT_TRUE(h.counts[0].empty());
 }
+
+// What cannot be drawn: a width too fine to widen by 1-2-5 steps (the typed 0. and 320 zeros and 1
+// was taken and drawn as bars of NaN to infinity), bins too fine for the values' magnitude to
+// count exactly, values that are not finite. And what can, close to those limits.
+struct DrawableCase {
+    const char* name;
+    std::vector<double> values;
+    double width;
+    bool drawable;
+    double drawnWidth;  // when drawable
+    int bins;
+};
+
+class Drawable : public ::testing::TestWithParam<DrawableCase> {};
+
+TEST_P(Drawable, OrNot) {
+    const DrawableCase& c = GetParam();
+    const Groups groups{c.values};
+    const Histogram h = makeHistogram(groups, c.width, 100);
+    ASSERT_EQ(h.drawable, c.drawable);
+    if (!c.drawable) {
+        EXPECT_EQ(h.bins, 0);
+        return;
+    }
+    EXPECT_EQ(h.width, c.drawnWidth);
+    EXPECT_EQ(h.bins, c.bins);
+    int counted = 0;
+    for (int n : h.counts[0])
+        counted += n;
+    EXPECT_EQ(counted, static_cast<int>(c.values.size()));
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, Drawable,
+    ::testing::Values(
+        DrawableCase{"BelowTheLeastStep", {87, 99, 120}, 1e-310, false, 0, 0},
+        DrawableCase{"ZeroWidth", {87, 99, 120}, 0, false, 0, 0},
+        DrawableCase{"InfiniteWidth", {87, 99, 120}, kInf, false, 0, 0},
+        // From the least step, widened through 2e-307, 5e-307 ... to 0.5: bins 174 to 240 (at
+        // 0.2, 435 to 600 would be 166).
+        DrawableCase{"LeastStepWidened", {87, 99, 120}, 1e-307, true, 0.5, 67},
+        // One value, so one bin at once, but 1e21 widths from 0: no bin index counts that far.
+        DrawableCase{"TooFineForTheMagnitude", {1e9}, 1e-12, false, 0, 0},
+        DrawableCase{"FineButCountable", {1e3}, 1e-12, true, 1e-12, 1},
+        // A width past every value: one bin from 0 to it.
+        DrawableCase{"Huge", {87, 120}, 1e308, true, 1e308, 1},
+        DrawableCase{"LargestDouble",
+                     {87, 120},
+                     std::numeric_limits<double>::max(),
+                     true,
+                     std::numeric_limits<double>::max(),
+                     1},
+        // -1.7e308 to 1.7e308 at 1: widened to 5e306, bins -34 to 34.
+        DrawableCase{"WholeRangeOfTheDoubles", {-1.7e308, 1.7e308}, 1, true, 5e306, 69},
+        DrawableCase{"InfiniteValue", {1, kInf}, 1, false, 0, 0},
+        DrawableCase{"NotANumber", {1, std::numeric_limits<double>::quiet_NaN()}, 1, false, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

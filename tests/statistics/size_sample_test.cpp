@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "statistics/size_sample.h"
@@ -180,6 +181,81 @@ TEST(SizeSample, ManyRecordsAtOnceAreSortedAfresh) {
     EXPECT_EQ(sample.all().back(), 100);
     EXPECT_TRUE(std::is_sorted(sample.all().begin(), sample.all().end()));
     EXPECT_EQ(sample.summaries(), plainSummaries(records, 1001, true));
+}
+
+// Each group's values in the sample, ascending, beside the same groups of a sample made afresh.
+void expectSortedAsAFreshSample(const SizeSample& sample, const std::vector<tanimal>& records,
+                                int count, bool calibrated, const char* what) {
+    SizeSample fresh;
+    fresh.setRecords(records, count, calibrated);
+    ASSERT_EQ(sample.labels(), fresh.labels()) << what;
+    for (std::size_t g = 0; g < sample.groups().size(); ++g) {
+        EXPECT_TRUE(std::is_sorted(sample.groups()[g].begin(), sample.groups()[g].end())) << what;
+        EXPECT_EQ(values(sample.groups()[g]), values(fresh.groups()[g])) << what;
+    }
+    EXPECT_EQ(sample.summaries(), plainSummaries(records, count, calibrated)) << what;
+}
+
+// A size as a calibration of `pixelsPerMm` gives it: the length scaled, rounded to hundredths.
+tanimal scaled(int length, int pixelsPerMm, const char* rep) {
+    return record(length, std::round(length * 100.0 / pixelsPerMm) / 100, rep);
+}
+
+TEST(SizeSample, ACalibrationTakesTheOtherReadingsWithoutASort) {
+    // 2000 lengths in no order at 250 px/mm: some 2.5 lengths share each size.
+    std::vector<tanimal> records;
+    const char* labels[] = {"R1", "R2", "R3"};
+    for (int i = 0; i < 2000; ++i)
+        records.push_back(scaled(1 + (i * 7919) % 1500, 250, labels[i % 3]));
+    SizeSample sample;
+    sample.setRecords(records, 2000, false);
+
+    sample.setRecords(records, 2000, true);
+    EXPECT_TRUE(sample.lastChange().rebuilt);
+    EXPECT_FALSE(sample.lastChange().sorted);
+    expectSortedAsAFreshSample(sample, records, 2000, true, "put in force");
+
+    // In millimetres, two records of one size (4 mm) come with their lengths the wrong way
+    // round: switched back, they have to be put in order among themselves, and only they.
+    records.push_back(scaled(1001, 250, "R2"));
+    records.push_back(scaled(999, 250, "R2"));
+    ASSERT_EQ(records[2000].size, records[2001].size);
+    sample.setRecords(records, 2002, true);
+    EXPECT_FALSE(sample.lastChange().rebuilt);
+    sample.setRecords(records, 2002, false);
+    EXPECT_TRUE(sample.lastChange().rebuilt);
+    EXPECT_FALSE(sample.lastChange().sorted);
+    expectSortedAsAFreshSample(sample, records, 2002, false, "switched off");
+}
+
+TEST(SizeSample, ReadingsThatDoNotFollowTheValuesAreSortedAgain) {
+    // Auto Length on the reduced view: lengths of a few pixels there, sizes from the full-size
+    // picture, which do not follow them.
+    const std::vector<tanimal> records{record(4, 4.17, "R1"), record(4, 3.9, "R1"),
+                                       record(5, 4.02, "R1"), record(3, 4.5, "R2"),
+                                       record(5, 3.2, "R2")};
+    SizeSample sample;
+    sample.setRecords(records, 5, false);
+    sample.setRecords(records, 5, true);
+    EXPECT_TRUE(sample.lastChange().rebuilt);
+    EXPECT_TRUE(sample.lastChange().sorted);
+    expectSortedAsAFreshSample(sample, records, 5, true, "put in force");
+    sample.setRecords(records, 5, false);
+    EXPECT_TRUE(sample.lastChange().sorted);
+    expectSortedAsAFreshSample(sample, records, 5, false, "switched off");
+}
+
+TEST(SizeSample, ACalibrationAndAChangedRecordAtOnceAreSortedAfresh) {
+    std::vector<tanimal> records;
+    for (int i = 0; i < 50; ++i)
+        records.push_back(scaled(100 + i, 24, "R1"));
+    SizeSample sample;
+    sample.setRecords(records, 50, false);
+    records[10] = scaled(500, 24, "R4");
+    sample.setRecords(records, 50, true);
+    EXPECT_TRUE(sample.lastChange().rebuilt);
+    EXPECT_TRUE(sample.lastChange().sorted);
+    expectSortedAsAFreshSample(sample, records, 50, true, "changed and put in force");
 }
 
 }  // namespace
