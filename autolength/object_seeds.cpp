@@ -18,6 +18,8 @@ constexpr double kWorkingPixels = 1 << 20;
 constexpr double kBodyShare = 1.0 / 3;
 // What a measured midline explains: up to this many times the widest half width beside it.
 constexpr double kCorridor = 1.5;
+// A large object's classes are read this many rows at a time.
+constexpr int kBandRows = 256;
 
 int scaleFor(const QRect& box) {
     const double area = static_cast<double>(box.width()) * box.height();
@@ -38,21 +40,24 @@ std::int64_t ObjectSeeds::bytesFor(const FoundObject& object) {
     const std::int64_t area =
         static_cast<std::int64_t>(object.box.width() + 2) * (object.box.height() + 2);
     const int s = scaleFor(object.box);
-    // The classes and the mask at full resolution; the working copy, its distances (4 bytes) and
-    // labels (4 bytes).
-    return 2 * area + 10 * area / (static_cast<std::int64_t>(s) * s);
+    // The mask at full resolution, a band of classes; the working copy, its distances (4 bytes)
+    // and labels (4 bytes) and those of what is left (another 8).
+    return area + (object.box.width() + 2) * 2LL * kBandRows +
+           18 * area / (static_cast<std::int64_t>(s) * s);
 }
 
 ObjectSeeds::ObjectSeeds(const LocalBackground& background, const FoundObject& object,
                          double minimumDiagonal)
     : box_(object.box), scale_(scaleFor(object.box)), minimumDiagonal_(minimumDiagonal) {
-    {
-        // The object alone: its class in its box, framed, filled from its pixel.
-        const cv::Mat classes = background.classes(box_);
-        const uchar cls = object.dark ? LocalBackground::Darker : LocalBackground::Lighter;
-        mask_ = cv::Mat::zeros(box_.height() + 2, box_.width() + 2, CV_8U);
-        cv::Mat inner = mask_(cv::Rect(1, 1, box_.width(), box_.height()));
-        inner.setTo(128, classes == cls);
+    // The object alone: its class in its box, framed, filled from its pixel. Read in bands, so
+    // that a large object's classes and mask are not both held whole.
+    const uchar cls = object.dark ? LocalBackground::Darker : LocalBackground::Lighter;
+    mask_ = cv::Mat::zeros(box_.height() + 2, box_.width() + 2, CV_8U);
+    for (int y = 0; y < box_.height(); y += kBandRows) {
+        const int rows = std::min(kBandRows, box_.height() - y);
+        const cv::Mat classes =
+            background.classes(QRect(box_.left(), box_.top() + y, box_.width(), rows));
+        mask_(cv::Rect(1, 1 + y, box_.width(), rows)).setTo(128, classes == cls);
     }
     const cv::Point seed(object.pixel.x() - box_.left() + 1, object.pixel.y() - box_.top() + 1);
     cv::floodFill(mask_, seed, cv::Scalar(255), nullptr, cv::Scalar(), cv::Scalar(), 8);

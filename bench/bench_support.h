@@ -72,3 +72,4 @@ void registerUndoBenchmarks();
 void registerStatisticsBenchmarks();
 void registerAutoLengthBenchmarks();
 void registerZoomBenchmarks();
+void registerMeasureAllBenchmarks();

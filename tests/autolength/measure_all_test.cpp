@@ -399,6 +399,17 @@ TEST(MeasureAllInput, APictureAllPaperOrAllObjectHasNoObjects) {
     }
 }
 
+TEST(MeasureAllInput, PicturesOfAPixelOrALineHaveNoObjects) {
+    for (const QSize size : {QSize(1, 1), QSize(3, 2000), QSize(2000, 2)}) {
+        QImage picture(size, QImage::Format_RGB888);
+        picture.fill(qRgb(60, 40, 30));
+        picture.setPixel(0, 0, qRgb(250, 250, 250));
+        const MeasureAllResult r = measureAll(picture);
+        EXPECT_TRUE(r.candidates.empty()) << size.width() << " x " << size.height();
+        EXPECT_EQ(r.message, QString::fromLatin1(kNoObjectsFound));
+    }
+}
+
 TEST(MeasureAllInput, AHundredThousandSpecksAreCountedAndNothingElse) {
     // Specks of 2 x 2 pixels, 10 apart: far under the minimum size of 20 pixels.
     QImage picture = paperPicture(3200, 3200, QImage::Format_RGB888, Ground::Light);
@@ -541,6 +552,21 @@ TEST(MeasureAllRun, CancelStopsThePressesAndLeavesNothing) {
     cancel = true;
     options.progress = nullptr;
     EXPECT_TRUE(measureAll(picture, options).cancelled);
+}
+
+TEST(MeasureAllRun, OnAThreadOfItsOwnWhilePressesGoOn) {
+    // As the image window would run it: on a worker thread, the user-interface thread pressing on
+    // the same picture meanwhile.
+    const QImage& picture = smallSheet().picture;
+    const MeasureAllResult alone = measureAll(picture);
+    MeasureAllResult onWorker;
+    std::thread worker([&] { onWorker = measureAll(picture); });
+    for (int i = 0; i < 40; ++i) {
+        const SheetAnimal& a = smallSheet().animals[static_cast<std::size_t>(i)];
+        EXPECT_TRUE(measureBodyLength(picture, a.inside.toPoint(), 5).midline);
+    }
+    worker.join();
+    expectSameCandidates(alone, onWorker);
 }
 
 TEST(MeasureAllRun, ThePictureIsOnlyReadAndStaysShared) {
