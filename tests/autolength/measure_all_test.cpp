@@ -452,17 +452,26 @@ TEST(MeasureAllLeftOut, ShorterThanTheMinimumOrLongerThanTheMaximum) {
 }
 
 TEST(MeasureAllLeftOut, ObjectsCutByTheEdgeAndObjectsAPressRefuses) {
+    BodyShape legOffTheTop = BodyShape::ellipse({1100, 120}, 160, 40, 0);
+    legOffTheTop.add(BodyShape::stroke({1100, 120}, {1120, -10}, 4));
     const QImage picture = sheetWith({
         BodyShape::ellipse({30, 400}, 200, 40, 0),     // off the left edge
         BodyShape::ellipse({700, 20}, 60, 30, 90),     // off the top edge
         BodyShape::ellipse({1499, 1499}, 80, 30, 45),  // off the corner
+        legOffTheTop,                                  // whole, but for a leg
         BodyShape::rectangle({750, 900}, 600, 40, 0),  // longer than a third of the picture
         BodyShape::ellipse({700, 500}, 100, 30, 0),    // kept
     });
-    const MeasureAllResult r = measureAll(picture);
+    // Those on the edge are not even pressed.
+    std::atomic<int> presses{0};
+    const MeasureAllResult r = measureAll(picture, {}, [&](QPoint p) {
+        ++presses;
+        return measureBodyLength(picture, p, 0);
+    });
+    EXPECT_EQ(presses.load(), 2);
     ASSERT_EQ(r.candidates.size(), 1u);
     EXPECT_NEAR(r.candidates[0].body.midline->length, 100, 3);
-    EXPECT_EQ(r.counts.onEdge, 3);
+    EXPECT_EQ(r.counts.onEdge, 4);
     EXPECT_EQ(r.counts.refused.size(), 1u);
     EXPECT_EQ(r.counts.refused.at(QString::fromLatin1(kObjectTooLarge)), 1);
     EXPECT_TRUE(r.message.isEmpty());
@@ -567,6 +576,47 @@ TEST(MeasureAllRun, OnAThreadOfItsOwnWhilePressesGoOn) {
     }
     worker.join();
     expectSameCandidates(alone, onWorker);
+}
+
+TEST(MeasureAllRun, AnAnimalAlonePressedOnce) {
+    // Its midline explains the body, legs and antennae are too thin to be pressed again.
+    std::atomic<int> presses{0};
+    const QImage& picture = smallSheet().picture;
+    const MeasureAllResult r = measureAll(picture, {}, [&](QPoint p) {
+        ++presses;
+        return measureBodyLength(picture, p, 0);
+    });
+    EXPECT_EQ(r.candidates.size(), 60u);
+    EXPECT_EQ(presses.load(), 60);
+}
+
+TEST(MeasureAllRun, CancelStopsAnObjectsPressesToo) {
+    // A press that explains little of the object leaves more to press, until the cancel.
+    const QImage picture = sheetWith({BodyShape::ellipse({700, 700}, 600, 200, 0)});
+    const auto explainingLittle = [](QPoint p) {
+        BodyLength b;
+        b.midline = BodyMidline{{QPointF(p), QPointF(p) + QPointF(1, 0)}, 1};
+        return b;
+    };
+    std::atomic<bool> cancel{false};
+    std::atomic<int> presses{0};
+    MeasureAllOptions options;
+    options.cancel = &cancel;
+    const MeasureAllResult r = measureAll(picture, options, [&](QPoint p) {
+        ++presses;
+        cancel = true;
+        return explainingLittle(p);
+    });
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(presses.load(), 1);
+    // Without the cancel it goes on pressing what is left, but not for ever.
+    presses = 0;
+    measureAll(picture, {}, [&](QPoint p) {
+        ++presses;
+        return explainingLittle(p);
+    });
+    EXPECT_GT(presses.load(), 1);
+    EXPECT_LE(presses.load(), 12);
 }
 
 TEST(MeasureAllRun, ThePictureIsOnlyReadAndStaysShared) {
