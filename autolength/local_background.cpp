@@ -1,100 +1,23 @@
 #include "autolength/local_background.h"
 
-#include <QSysInfo>
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include <opencv2/imgproc.hpp>
 
+#include "autolength/picture_window.h"
+
 namespace {
 
-// Deviations of the grain counted up to this many grey levels (further is no grain), and how many
-// smoothed samples per tile they are taken from.
+// Deviations of the grain counted up to this many grey levels (further is no grain), taken from
+// smoothed samples this many pixels apart along two rows of each tile.
 constexpr int kSpreadBins = 25;
-constexpr int kSpreadSamples = 4;  // per side of a tile
+constexpr int kSpreadStep = 4;
 constexpr int kMinContrast = 16;
 // A tile whose level lies within this of the ground around it shows the ground (paper shaded,
 // as a press takes its background within as much of the sheet's level).
 constexpr int kGroundBand = 48;
-
-// OpenCV's own fixed-point luma weights, so that samples agree with cvtColor.
-int luma(int r, int g, int b) {
-    return (r * 4899 + g * 9617 + b * 1868 + 8192) >> 14;
-}
-
-int lumaAt(const QImage& picture, int x, int y) {
-    const uchar* row = picture.constScanLine(y);
-    switch (picture.format()) {
-        case QImage::Format_RGB888: {
-            const uchar* p = row + 3 * x;
-            return luma(p[0], p[1], p[2]);
-        }
-        case QImage::Format_RGB32:
-        case QImage::Format_ARGB32:
-        case QImage::Format_ARGB32_Premultiplied: {
-            const QRgb p = reinterpret_cast<const QRgb*>(row)[x];
-            return luma(qRed(p), qGreen(p), qBlue(p));
-        }
-        case QImage::Format_Grayscale8:
-            return row[x];
-        default: {
-            const QRgb p = picture.pixel(x, y);
-            return luma(qRed(p), qGreen(p), qBlue(p));
-        }
-    }
-}
-
-// The luma of `rect` of `picture`, read in place where the format allows.
-cv::Mat lumaOf(const QImage& picture, const QRect& rect) {
-    const auto rows = [&](int type, int bytesPerPixel) {
-        // Only read: cv::Mat wants a non-const pointer.
-        uchar* first = const_cast<uchar*>(picture.constScanLine(rect.top())) +
-                       static_cast<std::ptrdiff_t>(bytesPerPixel) * rect.left();
-        return cv::Mat(rect.height(), rect.width(), type, first,
-                       static_cast<std::size_t>(picture.bytesPerLine()));
-    };
-    cv::Mat grey;
-    switch (picture.format()) {
-        case QImage::Format_RGB888:
-            cv::cvtColor(rows(CV_8UC3, 3), grey, cv::COLOR_RGB2GRAY);
-            break;
-        case QImage::Format_RGB32:
-        case QImage::Format_ARGB32:
-        case QImage::Format_ARGB32_Premultiplied:
-            cv::cvtColor(rows(CV_8UC4, 4), grey,
-                         QSysInfo::ByteOrder == QSysInfo::LittleEndian ? cv::COLOR_BGRA2GRAY
-                                                                       : cv::COLOR_RGBA2GRAY);
-            break;
-        case QImage::Format_Grayscale8:
-            grey = rows(CV_8UC1, 1).clone();
-            break;
-        default: {
-            const QImage part = picture.copy(rect).convertToFormat(QImage::Format_RGB888);
-            const cv::Mat wrapped(part.height(), part.width(), CV_8UC3,
-                                  const_cast<uchar*>(part.constBits()),
-                                  static_cast<std::size_t>(part.bytesPerLine()));
-            cv::cvtColor(wrapped, grey, cv::COLOR_RGB2GRAY);
-            break;
-        }
-    }
-    return grey;
-}
-
-// The luma at (x, y) smoothed over 3 x 3 pixels as cv::GaussianBlur does it, the picture's edge
-// replicated.
-int smoothedLumaAt(const QImage& picture, int x, int y) {
-    static constexpr int kWeight[3] = {1, 2, 1};
-    int sum = 0;
-    for (int j = -1; j <= 1; ++j) {
-        const int yy = std::clamp(y + j, 0, picture.height() - 1);
-        for (int i = -1; i <= 1; ++i) {
-            const int xx = std::clamp(x + i, 0, picture.width() - 1);
-            sum += kWeight[j + 1] * kWeight[i + 1] * lumaAt(picture, xx, yy);
-        }
-    }
-    return (sum + 8) >> 4;
-}
 
 // Where a pixel coordinate lies between the centres of the tiles: the two tiles either side
 // and the share (of 256) of the second.
@@ -125,14 +48,26 @@ LocalBackground::LocalBackground(const QImage& picture) : picture_(picture) {
 void LocalBackground::sampleTileRow(int row) {
     const int y0 = row * kTile;
     const int y1 = std::min(picture_.height(), y0 + kTile);
+    // Every second pixel of every second row (a thousand samples a tile), read as a press reads
+    // the picture.
+    const cv::Mat samples = sampledGrey(picture_, QRect(0, y0, picture_.width(), y1 - y0), 2);
+    // The grain: smoothed levels along a quarter and three quarters down the tiles, as the pixels
+    // are compared.
+    std::vector<cv::Mat> smoothed;
+    for (const int y : {y0 + (y1 - y0) / 4, y0 + 3 * (y1 - y0) / 4}) {
+        const QRect strip = QRect(0, y - 1, picture_.width(), 3) & picture_.rect();
+        smoothed.push_back(smoothedGrey(picture_, strip).row(y - strip.top()));
+    }
+    constexpr int kSamplesAcross = kTile / 2;
     for (int col = 0; col < cols_; ++col) {
-        const int x0 = col * kTile;
-        const int x1 = std::min(picture_.width(), x0 + kTile);
-        // Every second pixel of every second row: a thousand samples.
         std::array<int, 256> histogram{};
-        for (int y = y0; y < y1; y += 2)
-            for (int x = x0; x < x1; x += 2)
-                ++histogram[static_cast<std::size_t>(lumaAt(picture_, x, y))];
+        const int from = col * kSamplesAcross;
+        const int to = std::min(samples.cols, from + kSamplesAcross);
+        for (int j = 0; j < samples.rows; ++j) {
+            const uchar* s = samples.ptr<uchar>(j);
+            for (int i = from; i < to; ++i)
+                ++histogram[s[i]];
+        }
         // The peak of the histogram smoothed over 5 levels.
         int mode = 0, best = -1;
         for (int level = 0; level < 256; ++level) {
@@ -145,14 +80,13 @@ void LocalBackground::sampleTileRow(int row) {
             }
         }
         modes_.at<uchar>(row, col) = static_cast<uchar>(mode);
-        // The grain: how far smoothed levels lie from the tile's own, as the pixels are compared.
         std::uint8_t* spread =
             spread_.data() + (static_cast<std::size_t>(row) * cols_ + col) * kSpreadBins;
-        const int stepX = std::max(1, (x1 - x0) / kSpreadSamples);
-        const int stepY = std::max(1, (y1 - y0) / kSpreadSamples);
-        for (int y = y0 + stepY / 2; y < y1; y += stepY) {
-            for (int x = x0 + stepX / 2; x < x1; x += stepX) {
-                const int d = std::abs(smoothedLumaAt(picture_, x, y) - mode);
+        const int x1 = std::min(picture_.width(), (col + 1) * kTile);
+        for (const cv::Mat& line : smoothed) {
+            const uchar* g = line.ptr<uchar>(0);
+            for (int x = col * kTile + kSpreadStep / 2; x < x1; x += kSpreadStep) {
+                const int d = std::abs(g[x] - mode);
                 if (d < kSpreadBins)
                     ++spread[d];
             }
@@ -239,9 +173,9 @@ void LocalBackground::finish() {
 }
 
 cv::Mat LocalBackground::classes(const QRect& rect) const {
+    // A pixel more all round, so that the smoothing sees each pixel's own neighbours.
     const QRect read = rect.adjusted(-1, -1, 1, 1) & picture_.rect();
-    cv::Mat grey = lumaOf(picture_, read);
-    cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
+    const cv::Mat grey = smoothedGrey(picture_, read);
 
     const int width = rect.width();
     std::vector<Between> across(static_cast<std::size_t>(width));

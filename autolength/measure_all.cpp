@@ -226,31 +226,29 @@ MeasureAllResult measureAll(const QImage& picture, const MeasureAllOptions& opti
     Progress progress(options.progress);
     progress(0);
 
-    // The ground, from samples of every tile.
+    // Jobs of one step, the progress going from `from` by `share` as they end.
+    const auto step = [&](int jobs, const std::function<void(int)>& job, double from,
+                          double share) {
+        std::atomic<int> ended{0};
+        runJobs(
+            jobs, threads,
+            [&](int i) {
+                job(i);
+                ++ended;
+            },
+            stop, [&] { progress(from + share * ended.load() / std::max(1, jobs)); });
+    };
+
+    // The ground, from samples of every tile; then the objects, band by band.
     LocalBackground background(picture);
-    std::atomic<int> sampled{0};
-    runJobs(
-        background.tileRows(), threads,
-        [&](int row) {
-            background.sampleTileRow(row);
-            ++sampled;
-        },
-        stop, [&] { progress(kSampling * sampled.load() / background.tileRows()); });
+    step(
+        background.tileRows(), [&](int row) { background.sampleTileRow(row); }, 0, kSampling);
     if (stopped())
         return cancelled();
     background.finish();
-
-    // The objects, band by band.
     ObjectFinder finder(background, picture.size(), minimumSize);
-    std::atomic<int> searched{0};
-    runJobs(
-        finder.bands(), threads,
-        [&](int band) {
-            finder.searchBand(band);
-            ++searched;
-        },
-        stop,
-        [&] { progress(kSampling + kBands * searched.load() / std::max(1, finder.bands())); });
+    step(
+        finder.bands(), [&](int band) { finder.searchBand(band); }, kSampling, kBands);
     if (stopped())
         return cancelled();
     std::vector<FoundObject> objects = finder.objects();

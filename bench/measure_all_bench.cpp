@@ -126,19 +126,15 @@ Accuracy engineAccuracy(const Scan2000& scan, const MeasureAllResult& result) {
     Accuracy accuracy;
     const std::vector<SheetAnimal>& animals = scan.sheet.animals;
     accuracy.lengths.resize(animals.size());
-    std::vector<QRectF> bounds;
-    for (const SheetAnimal& a : animals)
-        bounds.push_back(a.shape.bounds().adjusted(-1, -1, 1, 1));
     for (const MeasureAllCandidate& c : result.candidates) {
-        for (std::size_t i = 0; i < animals.size(); ++i) {
-            if (!bounds[i].contains(c.press) || animals[i].shape.distance(c.press) >= 0.5)
-                continue;
-            const double length = c.body.midline->length;
-            auto& l = accuracy.lengths[i];
-            if (!l || std::abs(length - animals[i].length) < std::abs(*l - animals[i].length))
-                l = length;
-            break;
-        }
+        const int i = animalAt(scan.sheet, c.press);
+        if (i < 0)
+            continue;
+        const double length = c.body.midline->length;
+        const double truth = animals[static_cast<std::size_t>(i)].length;
+        auto& l = accuracy.lengths[static_cast<std::size_t>(i)];
+        if (!l || std::abs(length - truth) < std::abs(*l - truth))
+            l = length;
     }
     return accuracy;
 }

@@ -282,6 +282,16 @@ std::optional<QPointF> SheetRoom::place(const QRectF& bounds, double margin, Xor
     return std::nullopt;
 }
 
+int animalAt(const BodySheet& sheet, QPointF pixel) {
+    for (std::size_t i = 0; i < sheet.animals.size(); ++i) {
+        const SheetAnimal& a = sheet.animals[i];
+        if (a.shape.bounds().adjusted(-1, -1, 1, 1).contains(pixel) &&
+            a.shape.distance(pixel) < 0.5)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 BodySheet addToSheet(QImage picture, SheetRoom& room, const SheetRecipe& recipe) {
     XorShift random(recipe.seed * 2654435761u + 97u);
     BodySheet sheet;

@@ -87,6 +87,9 @@ struct BodySheet {
     std::vector<QRectF> fibres;
 };
 
+// The index of the animal of `sheet` that `pixel` lies on, or -1.
+int animalAt(const BodySheet& sheet, QPointF pixel);
+
 // The animals, pairs, dust, ruler and fibres of `recipe` drawn on `picture` where `room` has
 // space, in an order shuffled by the recipe's seed. Throws std::runtime_error when they do not fit.
 BodySheet addToSheet(QImage picture, SheetRoom& room, const SheetRecipe& recipe);

@@ -21,16 +21,8 @@ namespace {
 // Which animal of `sheet` each candidate was pressed on: -1 for none.
 std::vector<int> pressedAnimals(const BodySheet& sheet, const MeasureAllResult& result) {
     std::vector<int> animal;
-    for (const MeasureAllCandidate& c : result.candidates) {
-        int on = -1;
-        for (std::size_t i = 0; i < sheet.animals.size() && on < 0; ++i) {
-            const SheetAnimal& a = sheet.animals[i];
-            if (a.shape.bounds().adjusted(-1, -1, 1, 1).contains(c.press) &&
-                a.shape.distance(c.press) < 0.5)
-                on = static_cast<int>(i);
-        }
-        animal.push_back(on);
-    }
+    for (const MeasureAllCandidate& c : result.candidates)
+        animal.push_back(animalAt(sheet, c.press));
     return animal;
 }
 
