@@ -67,21 +67,20 @@ double distanceTo(const std::vector<QPointF>& points, QPointF p) {
     return best;
 }
 
-// Whether every point of `a`, a pixel apart along it, lies within `tolerance` of `b`.
-bool within(const std::vector<QPointF>& a, const std::vector<QPointF>& b, double tolerance) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (distanceTo(b, a[i]) > tolerance)
-            return false;
-        if (i + 1 == a.size())
-            break;
+// The share of the length of `a` (taken a pixel at a time) that lies within `tolerance` of `b`.
+double shareAlong(const std::vector<QPointF>& a, const std::vector<QPointF>& b, double tolerance) {
+    double along = 0, total = 0;
+    for (std::size_t i = 0; i + 1 < a.size(); ++i) {
         const QLineF segment(a[i], a[i + 1]);
-        const int steps = static_cast<int>(segment.length());
-        for (int s = 1; s < steps; ++s) {
-            if (distanceTo(b, segment.pointAt(static_cast<double>(s) / steps)) > tolerance)
-                return false;
+        const int steps = std::max(1, static_cast<int>(std::ceil(segment.length())));
+        const double piece = segment.length() / steps;
+        for (int s = 0; s < steps; ++s) {
+            total += piece;
+            if (distanceTo(b, segment.pointAt((s + 0.5) / steps)) <= tolerance)
+                along += piece;
         }
     }
-    return true;
+    return total > 0 ? along / total : 0;
 }
 
 QRectF boundsOf(const std::vector<QPointF>& points) {
@@ -93,10 +92,6 @@ QRectF boundsOf(const std::vector<QPointF>& points) {
         bottom = std::max(bottom, p.y());
     }
     return QRectF(QPointF(left, top), QPointF(right, bottom));
-}
-
-double toleranceFor(const BodyMidline& a, const BodyMidline& b) {
-    return 2 + 0.02 * std::min(a.length, b.length);
 }
 
 bool onPictureEdge(const BodyMidline& midline, QSize picture) {
@@ -142,10 +137,10 @@ ObjectResult pressAll(const MeasurePress& press, const LocalBackground& backgrou
                 break;
             seeds.pressed(*seed, {});
         } else {
-            const bool found = std::any_of(result.found.begin(), result.found.end(),
-                                           [&](const MeasureAllCandidate& c) {
-                                               return sameBody(*c.body.midline, *body.midline);
-                                           });
+            const bool found = std::any_of(
+                result.found.begin(), result.found.end(), [&](const MeasureAllCandidate& c) {
+                    return sameBody(*c.body.midline, *body.midline, result.halfWidth);
+                });
             seeds.pressed(*seed, found ? std::vector<QPointF>() : body.midline->points);
             if (found) {
                 ++result.sameObject;
@@ -188,16 +183,18 @@ private:
 
 }  // namespace
 
-bool sameBody(const BodyMidline& a, const BodyMidline& b) {
-    if (a.points.empty() || b.points.empty())
+bool sameBody(const BodyMidline& a, const BodyMidline& b, double halfWidth) {
+    if (a.points.size() < 2 || b.points.size() < 2)
         return false;
-    const double tolerance = toleranceFor(a, b);
+    const BodyMidline& shorter = a.length <= b.length ? a : b;
+    const BodyMidline& longer = a.length <= b.length ? b : a;
+    const double tolerance = std::min(2 + 0.02 * shorter.length, std::max(1.0, halfWidth));
     // Boxes of straight midlines have no height or width: compared as intervals.
     const QRectF ba = boundsOf(a.points), bb = boundsOf(b.points);
     if (ba.left() > bb.right() + tolerance || bb.left() > ba.right() + tolerance ||
         ba.top() > bb.bottom() + tolerance || bb.top() > ba.bottom() + tolerance)
         return false;
-    return within(a.points, b.points, tolerance) && within(b.points, a.points, tolerance);
+    return shareAlong(shorter.points, longer.points, tolerance) >= 0.5;
 }
 
 MeasureAllResult measureAll(const QImage& picture, const MeasureAllOptions& options) {
@@ -310,8 +307,10 @@ MeasureAllResult measureAll(const QImage& picture, const MeasureAllOptions& opti
     // Left out by their length or the edge; an object found from seeds in two objects once.
     std::vector<MeasureAllCandidate> candidates;
     std::vector<int> objectOf;
+    std::vector<double> halfWidthOf(measured.size());
     for (std::size_t i = 0; i < measured.size(); ++i) {
         ObjectResult& r = measured[i];
+        halfWidthOf[i] = r.halfWidth;
         counts.sameObject += r.sameObject;
         for (const QString& reason : r.refused)
             ++counts.refused[reason];
@@ -347,7 +346,8 @@ MeasureAllResult measureAll(const QImage& picture, const MeasureAllOptions& opti
             const int b = byLeft[n];
             if (duplicate[a] || duplicate[b] || objectOf[a] == objectOf[b])
                 continue;
-            if (sameBody(*candidates[a].body.midline, *candidates[b].body.midline)) {
+            const double halfWidth = std::min(halfWidthOf[objectOf[a]], halfWidthOf[objectOf[b]]);
+            if (sameBody(*candidates[a].body.midline, *candidates[b].body.midline, halfWidth)) {
                 // The one of the object met first in reading the picture stays.
                 duplicate[objectOf[a] < objectOf[b] ? b : a] = 1;
                 ++counts.sameObject;

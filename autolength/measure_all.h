@@ -8,6 +8,7 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -75,9 +76,9 @@ struct MeasureAllResult {
 // Finds every object of `fullSize` that stands out from its local background, darker or lighter,
 // and presses on each (measureBodyLength at a pixel of it, reach 0) until every body in it is
 // measured: touching objects a press tells apart become one candidate each, two presses that
-// find the same object one. The picture is read in bands on several threads and only read: it may
-// be shared with copies, and must not be written to until measureAll returns. Working memory:
-// about a byte per pixel of the picture at most. Throws what a press throws.
+// find the same body (sameBody) one. The picture is read in bands on several threads and only read:
+// it may be shared with copies, and must not be written to until measureAll returns. Working
+// memory: about a byte per pixel of the picture at most. Throws what a press throws.
 MeasureAllResult measureAll(const QImage& fullSize, const MeasureAllOptions& options = {});
 
 // A press on a pixel of the picture, as measureAll makes it: measureBodyLength(fullSize, pixel, 0).
@@ -87,6 +88,9 @@ using MeasurePress = std::function<BodyLength(QPoint pixel)>;
 MeasureAllResult measureAll(const QImage& fullSize, const MeasureAllOptions& options,
                             const MeasurePress& press);
 
-// Whether two midlines (full-size coordinates) run along one body: each lies within a few pixels
-// of the other all along.
-bool sameBody(const BodyMidline& a, const BodyMidline& b);
+// Whether two midlines (full-size coordinates) measure one body: at least half of the shorter lies
+// within a few pixels of the longer (2 and 2 % of its length, no more than `halfWidth`, the
+// body's half width, so that animals lying side by side stay two). Two presses on one object that
+// measure it a little differently, or one of them part of it, measured one body.
+bool sameBody(const BodyMidline& a, const BodyMidline& b,
+              double halfWidth = std::numeric_limits<double>::infinity());

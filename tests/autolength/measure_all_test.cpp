@@ -62,9 +62,13 @@ std::map<std::string, Tally> tallied(const BodySheet& sheet, const MeasureAllRes
 void print(const std::map<std::string, Tally>& tally) {
     std::printf(
         "| Animal | On the sheet | Found | Within tolerance | Found twice | Worst error |\n");
-    for (const auto& [kind, t] : tally)
-        std::printf("| %s | %d | %d | %d | %d | %.1f %% |\n", kind.c_str(), t.animals, t.found,
-                    t.within, t.twice, t.worst);
+    for (const auto& [kind, t] : tally) {
+        // A pair's animals measured as one have no error of their own.
+        const std::string worst =
+            kind == "touching pair" ? "" : std::to_string(t.worst).substr(0, 4) + " %";
+        std::printf("| %s | %d | %d | %d | %d | %s |\n", kind.c_str(), t.animals, t.found, t.within,
+                    t.twice, worst.c_str());
+    }
 }
 
 // 500 animals of the kinds Auto Length measures, 60 copepods, 30 touching pairs, 2000 specks of
@@ -126,6 +130,17 @@ TEST(MeasureAllSheet, TouchingAnimalsAreFoundAndNeverTwice) {
         EXPECT_GE(onA + onB, 1) << "pair at " << a.inside.x() << ", " << a.inside.y();
         EXPECT_LE(onA, 1);
         EXPECT_LE(onB, 1);
+        // Two candidates on a pair are its two animals, each measured alone.
+        if (onA + onB < 2)
+            continue;
+        for (std::size_t k = 0; k < on.size(); ++k) {
+            if (on[k] == static_cast<int>(i) || on[k] == a.partner) {
+                const SheetAnimal& animal = run.sheet.animals[static_cast<std::size_t>(on[k])];
+                EXPECT_NEAR(run.result.candidates[k].body.midline->length, animal.length,
+                            animal.tolerance())
+                    << "pair at " << a.inside.x() << ", " << a.inside.y();
+            }
+        }
     }
 }
 
@@ -654,6 +669,7 @@ TEST(MeasureAllPairs, OneBodyFoundFromTwoObjectsIsOneCandidate) {
 struct SameBodyCase {
     const char* name;
     std::vector<QPointF> other;  // against a straight midline from (100, 100) to (200, 100)
+    double halfWidth;            // of the body
     bool same;
 };
 
@@ -672,21 +688,28 @@ TEST_P(SameBody, MidlinesOfOneBodyLieAlongEachOther) {
     };
     const BodyMidline straight = midline({{100, 100}, {200, 100}});
     const BodyMidline other = midline(GetParam().other);
-    EXPECT_EQ(sameBody(straight, other), GetParam().same);
-    EXPECT_EQ(sameBody(other, straight), GetParam().same);
+    EXPECT_EQ(sameBody(straight, other, GetParam().halfWidth), GetParam().same);
+    EXPECT_EQ(sameBody(other, straight, GetParam().halfWidth), GetParam().same);
 }
 
-// The tolerance for bodies of 100 pixels: 4 pixels.
+// The tolerance for bodies of 100 pixels and more: 4 pixels, or the body's half width if less.
+constexpr double kWide = 20, kSlender = 2.5;
 INSTANTIATE_TEST_SUITE_P(
     Midlines, SameBody,
-    ::testing::Values(SameBodyCase{"Itself", {{100, 100}, {200, 100}}, true},
-                      SameBodyCase{"TheOtherWayRound", {{200, 100}, {100, 100}}, true},
-                      SameBodyCase{"MorePointsAlongIt", {{99, 100}, {150, 101}, {201, 100}}, true},
-                      SameBodyCase{"ThreePixelsAside", {{100, 103}, {200, 103}}, true},
-                      SameBodyCase{"ABodyBesideIt", {{100, 110}, {200, 110}}, false},
-                      SameBodyCase{"ItsFrontHalf", {{150, 100}, {200, 100}}, false},
-                      SameBodyCase{"BentAwayAtOneEnd", {{100, 100}, {170, 100}, {200, 130}}, false},
-                      SameBodyCase{"FarAway", {{1100, 100}, {1200, 100}}, false}),
+    ::testing::Values(
+        SameBodyCase{"Itself", {{100, 100}, {200, 100}}, kWide, true},
+        SameBodyCase{"TheOtherWayRound", {{200, 100}, {100, 100}}, kWide, true},
+        SameBodyCase{"MorePointsAlongIt", {{99, 100}, {150, 101}, {201, 100}}, kWide, true},
+        SameBodyCase{"ThreePixelsAside", {{100, 103}, {200, 103}}, kWide, true},
+        SameBodyCase{"ThreePixelsAsideASlenderBody", {{100, 103}, {200, 103}}, kSlender, false},
+        SameBodyCase{"ABodyBesideIt", {{100, 110}, {200, 110}}, kWide, false},
+        // One press took the body along another way at one end, or only a part of it.
+        SameBodyCase{"BentAwayAtOneEnd", {{100, 100}, {170, 100}, {200, 130}}, kWide, true},
+        SameBodyCase{"ItsFrontHalf", {{150, 100}, {200, 100}}, kWide, true},
+        SameBodyCase{"AlongAThirdThenAway", {{170, 100}, {200, 100}, {200, 160}}, kWide, false},
+        SameBodyCase{"CrossingItsMiddle", {{150, 50}, {150, 150}}, kWide, false},
+        SameBodyCase{"EndToEndBehindIt", {{200, 100}, {300, 100}}, kWide, false},
+        SameBodyCase{"FarAway", {{1100, 100}, {1200, 100}}, kWide, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
