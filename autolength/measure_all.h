@@ -52,7 +52,8 @@ struct MeasureAllCounts {
     // Objects a press refused, by the reason it gave ("Object too large", ...): for an object
     // that holds several bodies, each reason once.
     std::map<QString, int> refused;
-    // Presses that found an object found before (two seeds on one object): not candidates.
+    // Presses that found a body found before (two seeds on one object, or a body reaching into a
+    // neighbouring object): not candidates, and not left out either.
     int sameObject = 0;
 
     int refusedCount() const {
@@ -78,7 +79,9 @@ struct MeasureAllResult {
 // measured: touching objects a press tells apart become one candidate each, two presses that
 // find the same body (sameBody) one. The picture is read in bands on several threads and only read:
 // it may be shared with copies, and must not be written to until measureAll returns. Working
-// memory: about a byte per pixel of the picture at most. Throws what a press throws.
+// memory: under a byte a pixel of the picture (0.63 on a sheet of 2000 animals at 139 Mpx), more
+// only where one object covers much of the picture, which a press reads whole. Throws what a
+// press throws, once its threads have ended.
 MeasureAllResult measureAll(const QImage& fullSize, const MeasureAllOptions& options = {});
 
 // A press on a pixel of the picture, as measureAll makes it: measureBodyLength(fullSize, pixel, 0).
