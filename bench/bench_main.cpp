@@ -4,6 +4,7 @@
 //     lm_bench --memory [<input name>]       peak memory after one load, in a fresh process
 //     lm_bench --input-file <input name>     the path of an input picture, made if need be
 //     lm_bench --autolength-memory           peak memory of Auto Length presses, in a fresh process
+//     lm_bench --measure-all-memory          peak memory of Measure All, in a fresh process
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "app/application.h"
 #include "bench/autolength_bench.h"
 #include "bench/bench_support.h"
+#include "bench/measure_all_bench.h"
 #include "bench/memory_probe.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
         return runMemoryProbe(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--autolength-memory") == 0)
         return runAutoLengthMemoryProbe();
+    if (argc == 2 && std::strcmp(argv[1], "--measure-all-memory") == 0)
+        return runMeasureAllMemoryProbe();
     if (argc == 3 && std::strcmp(argv[1], "--input-file") == 0) {
         // For measurements outside this process (bench/real_peak.py).
         try {
@@ -49,6 +53,7 @@ int main(int argc, char** argv) {
     registerZoomBenchmarks();
     registerBatchBenchmarks();
     registerRulerBenchmarks();
+    registerMeasureAllBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     stopProgram();
     benchmark::Shutdown();

@@ -74,3 +74,4 @@ void registerAutoLengthBenchmarks();
 void registerZoomBenchmarks();
 void registerBatchBenchmarks();
 void registerRulerBenchmarks();
+void registerMeasureAllBenchmarks();

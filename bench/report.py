@@ -3,7 +3,8 @@
 (bench/real_peak.py) and Auto Length's memory probe into the Markdown tables of
 docs/performance.md.
 
-    report.py <benchmarks.json> <memory.json> [<real_peak.json> [<autolength_memory.json>]]
+    report.py <benchmarks.json> <memory.json> [<real_peak.json> [<autolength_memory.json>
+              [<measure_all_memory.json>]]]
 """
 
 import json
@@ -317,6 +318,7 @@ def main():
                 f"| {target / mib:.1f} MiB, {mark} |")
     autolength(out, runs_by_name, sys.argv[4] if len(sys.argv) > 4 else None)
     ruler(out, runs_by_name, inputs)
+    measure_all(out, runs_by_name, sys.argv[5] if len(sys.argv) > 5 else None)
     print("\n".join(out))
 
 
@@ -395,6 +397,67 @@ def autolength(out, runs, memory_path):
         for press in memory["presses"]:
             out.append(f"| {press['body']} | {press['window_px'] / 1e6:.2f} Mpx "
                        f"| {(press['hwm'] - memory['hwm_before']) / mib:.1f} MiB |")
+
+
+def measure_all(out, runs, memory_path):
+    """The tables of Measure All: the 139 Mpx scan with 2000 animals beside OpenCV's threshold and
+    connected components (the floor) and the Python peer, the specks, a cancel, the memory."""
+    engine = runs.get(("MeasureAll", "Scan2000"))
+    floor = runs.get(("MeasureAll_Floor", "Scan2000"))
+    peer = runs.get(("MeasureAll_Peer", "Scan2000"))
+    if engine and floor:
+        out.append("")
+        out.append("| Measure All, the 139 Mpx scan with 2000 animals of known length | Time "
+                   "| / floor | Worms, insects, daphnids, ellipses within tolerance "
+                   "| Their median error | Copepods within | Touching animals within |")
+        out.append("|---|---:|---:|---:|---:|---:|---:|")
+        out.append(f"| Floor: OpenCV's grey, Otsu threshold and connected components "
+                   f"({int(floor['components'])} components) | {fmt_ms(ms(floor))} | 1.00 x "
+                   f"| | | | |")
+        for label, r in (("Measure All (candidates in reading order)", engine),
+                         ("Peer in Python: the same threshold and components, scikit-image's "
+                          "skeleton, its longest path", peer)):
+            if not r:
+                continue
+            out.append(f"| {label} | {fmt_ms(ms(r))} | {ms(r) / ms(floor):.2f} x "
+                       f"| {r['singles_within_pct']:.1f} % | {r['singles_median_error_pct']:.2f} % "
+                       f"| {r['copepods_within_pct']:.1f} % | {r['paired_within_pct']:.1f} % |")
+        if peer:
+            out.append("")
+            out.append(f"Measure All is {ms(peer) / ms(engine):.1f} x as fast as the peer "
+                       f"({int(engine['candidates'])} candidates, {int(engine['too_small'])} "
+                       f"specks and dust counted; {int(engine['threads'])} threads).")
+    specks = runs.get(("MeasureAll", "Specks100k"))
+    specks_floor = runs.get(("MeasureAll_Floor", "Specks100k"))
+    cancel = runs.get(("MeasureAll", "CancelLatency"))
+    if specks and specks_floor:
+        out.append("")
+        out.append("| Measure All, other cases | Time | Floor | / floor |")
+        out.append("|---|---:|---:|---:|")
+        out.append(f"| 100 000 specks on 10 Mpx ({int(specks['too_small'])} counted, "
+                   f"{int(specks['candidates'])} candidates) | {fmt_ms(ms(specks))} "
+                   f"| {fmt_ms(ms(specks_floor))} | {ms(specks) / ms(specks_floor):.2f} x |")
+        if cancel:
+            out.append(f"| From Cancel to Measure All's return, its presses under way "
+                       f"(slowest of 5: {cancel['slowest_ms']:.1f} ms) | {fmt_ms(ms(cancel))} "
+                       f"| | |")
+    if memory_path and os.path.exists(memory_path):
+        with open(memory_path, encoding="utf-8") as f:
+            memory = json.loads(f.read().strip().splitlines()[-1])
+        mib = 1024 * 1024
+        working = memory["hwm_during"] - memory["rss_before"]
+        pixels = memory["pixels"]
+        out.append("")
+        out.append("| Measure All, peak resident memory, fresh process, the 139 Mpx scan "
+                   "| MiB | Budget | |")
+        out.append("|---|---:|---:|---|")
+        out.append(f"| Beyond what was resident before ({working / pixels:.2f} bytes a pixel) "
+                   f"| {working / mib:.0f} | {pixels / mib:.0f} (a byte a pixel) "
+                   f"| {'met' if working <= pixels else 'over'} |")
+        out.append(f"| The whole process during it, the picture included "
+                   f"| {memory['hwm_during'] / mib:.0f} | {(4 * pixels) / mib + 60:.0f} "
+                   f"(4 bytes a pixel + 60 MiB) "
+                   f"| {'met' if memory['hwm_during'] <= 4 * pixels + 60 * mib else 'over'} |")
 
 
 if __name__ == "__main__":
