@@ -45,9 +45,10 @@ public:
     // was taken, the copy's own otherwise (the rest of the span is taken first).
     void paint(const QRect& area, const std::function<void(const QImage&, const QRect&)>& paint);
 
-    // The copy's pixels of row y at the given columns (each within the picture) into `out`, as
-    // RGB32, each read from the image that holds it: nothing is taken, whatever the zoom.
-    void sampleRow(int y, const int* columns, int count, QRgb* out) const;
+    // The copy's pixels of row y at columns x, x + step ... (`count` of them, each within the
+    // picture; step at least 1) into `out`, as RGB32, each read from the image that holds it:
+    // nothing is taken, whatever the zoom.
+    void sampleRow(int y, int x, int step, int count, QRgb* out) const;
 
     // Zoomed out by `step` (8 or more, a power of two): the pixels of the picture copied at
     // (x + i * step, y) for i below `count`, as RGB32, into `out`; x and y multiples of 8, within
@@ -69,6 +70,13 @@ public:
     // pixel drawn on that differs is found.
     void firstChangedInBlocks(const QRect& area, int block,
                               const std::function<void(int i, int j, QRgb colour)>& found) const;
+
+    // Pixels of `area` were written through drawable() (taken back, put back again): the marks
+    // there are looked for again. take() and takePixel() need no such word.
+    void changed(const QRect& area);
+    // Finds the marks of up to `rows` rows whose marks are not known yet, ahead of the repaints
+    // that show them zoomed out; false when all are known.
+    bool findChangesAhead(int rows) const;
 
     // When the copy is lazy and `target` holds its original's very data (same cache key), writes
     // only the taken pixels into `target`, which then equals the copy, makes the copy a new lazy
@@ -92,6 +100,13 @@ private:
         return static_cast<std::size_t>(y) * drawnWordsPerRow_ * 64 + static_cast<std::size_t>(run);
     }
     bool isDrawn(int y, int run) const { return isSet(drawn_, drawnBit(y, run)); }
+    // The pixels of row y drawn on that differ from the picture copied, left to right, found
+    // again only when the row was drawn on since (changesOfRow). findChanges looks them up among
+    // the runs drawn on, for pixels of BytesPerPixel bytes (0: bytesPerPixel_).
+    const std::vector<int>& changesOfRow(int y) const;
+    template <int BytesPerPixel>
+    void findChanges(int y, std::vector<int>& xs) const;
+    void forgetChanges(int top, int bottom);
     static bool isSet(const std::vector<std::uint64_t>& bits, std::size_t b) {
         return (bits[b / 64] >> (b % 64)) & 1u;
     }
@@ -134,5 +149,11 @@ private:
     std::vector<std::uint64_t> drawn_;
     std::size_t drawnWordsPerRow_ = 0;
     static constexpr int kDrawnBytes = 64;
+    // The pixels that differ, row after row, for the rows looked at since they were last drawn
+    // on: what a zoomed-out repaint shows of the marks costs what they hold, not a look at the
+    // picture's rows. Nothing until first asked for.
+    mutable std::vector<std::vector<int>> changes_;
+    mutable std::vector<bool> changesKnown_;
+    mutable int nextUnknownRow_ = 0;  // none before it is unknown
     std::int64_t takenCount_ = 0;
 };
