@@ -283,8 +283,13 @@ bool LazyPictureCopy::makeSamples(int tiles) {
 void LazyPictureCopy::sampleCopiedRow(int y, int x, int step, int count, QRgb* out) {
     if (count <= 0)
         return;
-    if (!haveSamples()) {
-        // No room for them: from the picture itself.
+    const QImage::Format format = base_.format();
+    if (step < kSampleStep || !haveSamples()) {
+        // From the picture itself (also where there is no room for samples).
+        if (readsDirectly(format)) {
+            readPixels(format, base_.constScanLine(y), x, step, count, out);
+            return;
+        }
         for (int i = 0; i < count; ++i)
             out[i] = base_.pixel(x + i * step, y) | 0xff000000u;
         return;
@@ -335,9 +340,10 @@ bool LazyPictureCopy::findChangesAhead(int rows) const {
 }
 
 template <int BytesPerPixel>
-void LazyPictureCopy::findChanges(int y, std::vector<int>& xs) const {
+void LazyPictureCopy::findChanges(int y, std::vector<Change>& changes) const {
     const int bpp = BytesPerPixel > 0 ? BytesPerPixel : bytesPerPixel_;
-    xs.clear();
+    const QImage::Format format = image_.format();
+    changes.clear();
     const std::uint64_t* words = drawn_.data() + static_cast<std::size_t>(y) * drawnWordsPerRow_;
     const uchar* ownRow = nullptr;
     const uchar* baseRow = nullptr;
@@ -359,37 +365,48 @@ void LazyPictureCopy::findChanges(int y, std::vector<int>& xs) const {
             }
             for (int x = from; x <= to; ++x) {
                 const qsizetype at = qsizetype(x) * bpp;
-                if (std::memcmp(ownRow + at, baseRow + at, static_cast<std::size_t>(bpp)) != 0)
-                    xs.push_back(x);
+                if (std::memcmp(ownRow + at, baseRow + at, static_cast<std::size_t>(bpp)) != 0) {
+                    changes.push_back({x, readsDirectly(format)
+                                              ? readPixel(format, ownRow + at)
+                                              : image_.pixel(x, y) | 0xff000000u});
+                }
             }
         }
     }
 }
 
-const std::vector<int>& LazyPictureCopy::changesOfRow(int y) const {
+void LazyPictureCopy::RowChanges::assign(const std::vector<Change>& changes) {
+    count = static_cast<int>(changes.size());
+    more.reset();
+    if (count > kInPlace)
+        more = std::make_unique<Change[]>(changes.size());
+    std::copy(changes.begin(), changes.end(), count > kInPlace ? more.get() : inPlace);
+}
+
+const LazyPictureCopy::RowChanges& LazyPictureCopy::changesOfRow(int y) const {
     if (changesKnown_.empty()) {
-        changes_.assign(static_cast<std::size_t>(size().height()), {});
+        changes_ = std::vector<RowChanges>(static_cast<std::size_t>(size().height()));
         changesKnown_.assign(static_cast<std::size_t>(size().height()), false);
     }
-    std::vector<int>& xs = changes_[static_cast<std::size_t>(y)];
+    RowChanges& row = changes_[static_cast<std::size_t>(y)];
     if (!changesKnown_[static_cast<std::size_t>(y)]) {
         // The formats the program shows with their pixel size known to the compiler: the
         // divisions by it become multiplications.
         switch (bytesPerPixel_) {
             case 3:
-                findChanges<3>(y, xs);
+                findChanges<3>(y, found_);
                 break;
             case 4:
-                findChanges<4>(y, xs);
+                findChanges<4>(y, found_);
                 break;
             default:
-                findChanges<0>(y, xs);
+                findChanges<0>(y, found_);
                 break;
         }
-        xs.shrink_to_fit();
+        row.assign(found_);
         changesKnown_[static_cast<std::size_t>(y)] = true;
     }
-    return xs;
+    return row;
 }
 
 void LazyPictureCopy::firstChangedInBlocks(
@@ -400,8 +417,6 @@ void LazyPictureCopy::firstChangedInBlocks(
         return;
     if (image_.constBits() == base_.constBits())
         return;  // complete and still sharing the picture's data: nothing drawn differs
-    const QImage& own = image_;
-    const QImage::Format format = own.format();
     // Blocks are a power of two wide when they are a zoom's: a shift instead of a division.
     const int shift = std::has_single_bit(static_cast<unsigned>(block))
                           ? std::countr_zero(static_cast<unsigned>(block))
@@ -422,19 +437,17 @@ void LazyPictureCopy::firstChangedInBlocks(
         }
         if (left == 0)
             continue;
-        const std::vector<int>& xs = changesOfRow(y);
-        for (auto x = std::lower_bound(xs.begin(), xs.end(), r.left());
-             x != xs.end() && *x <= r.right(); ++x) {
-            const int b = blocks(*x - area.left());
+        const RowChanges& row = changesOfRow(y);
+        const Change* c = std::lower_bound(row.begin(), row.end(), r.left(),
+                                           [](const Change& a, int x) { return a.x < x; });
+        for (; c != row.end() && c->x <= r.right(); ++c) {
+            const int b = blocks(c->x - area.left());
             char& blockDone = done[static_cast<std::size_t>(b - blockFirst)];
             if (blockDone)
                 continue;
             blockDone = 1;
             --left;
-            const uchar* pixel = own.constScanLine(y) + qsizetype(*x) * bytesPerPixel_;
-            found(
-                b, j,
-                readsDirectly(format) ? readPixel(format, pixel) : own.pixel(*x, y) | 0xff000000u);
+            found(b, j, c->colour);
         }
     }
 }

@@ -183,8 +183,9 @@ void ImageControl::paintZoomed(QPainter& painter, const QRect& exposed) {
     for (int top = exposed.top(); top <= exposed.bottom(); top += kBandRows) {
         const int height = std::min(kBandRows, exposed.bottom() + 1 - top);
         // Each screen pixel from the one picture pixel it shows; zoomed in, rows of the same
-        // picture row are copies of the first. Zoomed out far, the pixels come from the picture
-        // as it was shown and the marks are put on them after.
+        // picture row are copies of the first. Zoomed out, the pixels come from the picture as it
+        // was shown and the marks are put on them after: a block whose first pixel was drawn on
+        // shows that pixel.
         int previous = -1;
         for (int j = 0; j < height; ++j) {
             const int y = zoom_.pictureAt(top + j);
@@ -199,10 +200,8 @@ void ImageControl::paintZoomed(QPainter& painter, const QRect& exposed) {
                 const QRgb* in = row_.data();
                 for (int i = 0; i < width; ++i)
                     out[i] = in[(i + phase) >> shift];
-            } else if (step >= LazyPictureCopy::kSampleStep) {
-                picture_.sampleCopiedRow(y, firstColumn, step, width, out);
             } else {
-                picture_.sampleRow(y, firstColumn, step, width, out);
+                picture_.sampleCopiedRow(y, firstColumn, step, width, out);
             }
             previous = y;
         }

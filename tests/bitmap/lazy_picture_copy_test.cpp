@@ -195,13 +195,13 @@ TEST_P(LazyCopy, SamplesWhatItShowsAndTakesNothing) {
     EXPECT_EQ(sampledDifference(copy, expected), "");
 }
 
-// Zoomed out by 8 or more, the picture as it was copied, every step-th pixel of every step-th row,
+// Zoomed out by 16 or more, the picture as it was copied, every step-th pixel of every step-th row,
 // its last ones included; marks are not among them.
 TEST_P(LazyCopy, SamplesThePictureCopiedFarZoomedOut) {
     const QImage source = original();
     LazyPictureCopy copy(source);
     mark(copy);
-    for (const int step : {8, 16, 32}) {
+    for (const int step : {16, 32, 64}) {
         const int count = (source.width() + step - 1) / step;
         std::vector<QRgb> row(static_cast<std::size_t>(count));
         for (int y = 0; y < source.height(); y += step) {
@@ -222,22 +222,23 @@ TEST_P(LazyCopy, SamplesThePictureCopiedFarZoomedOut) {
 // Samples are made a tile of 128 x 16 at a time: asked for in any order, from several rows of
 // tiles and across their edges, they are the picture's.
 TEST(LazyCopySamples, AreThePicturesAcrossTheTiles) {
-    const QImage source = noisePicture(2100, 400, QImage::Format_RGB888);  // 263 x 50 samples
+    const QImage source = noisePicture(4200, 800, QImage::Format_RGB888);  // 263 x 50 samples
+    ASSERT_EQ(LazyPictureCopy::kSampleStep, 16);
     LazyPictureCopy copy(source);
     std::vector<QRgb> row(263);
-    for (const int y : {392, 128, 120, 0, 256}) {
-        copy.sampleCopiedRow(y, 1016, 8, 3, row.data());  // samples 127 to 129
+    for (const int y : {784, 256, 240, 0, 512}) {
+        copy.sampleCopiedRow(y, 2032, 16, 3, row.data());  // samples 127 to 129
         for (int i = 0; i < 3; ++i)
-            ASSERT_EQ(row[std::size_t(i)], source.pixel(1016 + 8 * i, y) | 0xff000000u) << y;
-        copy.sampleCopiedRow(y, 0, 8, 263, row.data());
+            ASSERT_EQ(row[std::size_t(i)], source.pixel(2032 + 16 * i, y) | 0xff000000u) << y;
+        copy.sampleCopiedRow(y, 0, 16, 263, row.data());
         for (int i = 0; i < 263; ++i)
-            ASSERT_EQ(row[std::size_t(i)], source.pixel(8 * i, y) | 0xff000000u) << y << ": " << i;
+            ASSERT_EQ(row[std::size_t(i)], source.pixel(16 * i, y) | 0xff000000u) << y << ": " << i;
     }
 }
 
 // Made ahead a few tiles at a time, until all are made: 263 x 50 samples are 3 x 4 tiles.
 TEST(LazyCopySamples, AreMadeAheadAFewTilesAtATime) {
-    const QImage source = noisePicture(2100, 400, QImage::Format_RGB32);
+    const QImage source = noisePicture(4200, 800, QImage::Format_RGB32);
     LazyPictureCopy copy(source);
     int calls = 1;
     while (copy.makeSamples(5))
@@ -245,9 +246,9 @@ TEST(LazyCopySamples, AreMadeAheadAFewTilesAtATime) {
     EXPECT_EQ(calls, 3);  // 5, 5 and the last 2
     EXPECT_FALSE(copy.makeSamples(5));
     std::vector<QRgb> row(263);
-    copy.sampleCopiedRow(392, 0, 8, 263, row.data());
+    copy.sampleCopiedRow(784, 0, 16, 263, row.data());
     for (int i = 0; i < 263; ++i)
-        ASSERT_EQ(row[std::size_t(i)], source.pixel(8 * i, 392)) << i;
+        ASSERT_EQ(row[std::size_t(i)], source.pixel(16 * i, 784)) << i;
 }
 
 // The pixels where `a` and `b` differ, with b's colour, row after row.
