@@ -1,9 +1,11 @@
-// "Save Measurement" of many records and the start-up reading of a long scanner presets file.
+// "Save Measurement" of many records beside writing its bytes, and the start-up reading of a long
+// scanner presets file beside reading it without the windows.
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <exception>
 #include <stdexcept>
 
@@ -41,6 +43,37 @@ void saveMeasurement(benchmark::State& state) {
     }
 }
 
+// The floor of "Save Measurement": the same bytes written to a file of the same kind
+// (QSaveFile, as the program's own file is), at once.
+void saveMeasurementFloor(benchmark::State& state) {
+    try {
+        ProgramSession& session = program();
+        std::vector<tanimal>& animals = theMeasurement().animals;
+        const std::vector<tanimal> kept = animals;
+        animals = benchRecords(kRecords);
+        const QString file = session.path(QStringLiteral("measurement.csv"));
+        session.dialogs.standing = file;
+        Form1->SaveMeasurement1Click();
+        ProgramSession::settle();
+        animals = kept;
+        session.expectNoMessages("Save Measurement");
+        QFile written(file);
+        if (!written.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read " + file.toStdString());
+        const QByteArray bytes = written.readAll();
+        const QString copy = session.path(QStringLiteral("floor.csv"));
+        for (auto _ : state) {
+            QSaveFile out(copy);
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
+                !out.commit()) {
+                throw std::runtime_error("cannot write " + copy.toStdString());
+            }
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 QByteArray presetsFile() {
     QByteArray text;
     for (int i = 0; i < kPresetLines; ++i) {
@@ -73,7 +106,8 @@ void readScannerFile(benchmark::State& state) {
     }
 }
 
-// The file alone: text pane and presets, without the windows.
+// The floor of the start-up step: the file alone, into the text pane's model and presets,
+// without the windows.
 void parseScannerFile(benchmark::State& state) {
     try {
         const QString file = QDir::temp().filePath(QStringLiteral("lm_bench_scanner.txt"));
@@ -97,8 +131,8 @@ void parseScannerFile(benchmark::State& state) {
 }  // namespace
 
 void registerFileBenchmarks() {
-    setRunLength(benchmark::RegisterBenchmark("SaveMeasurement/100000_records", saveMeasurement));
-    setRunLength(benchmark::RegisterBenchmark("ScannerFile/FormShow/10000_lines", readScannerFile));
-    setRunLength(
-        benchmark::RegisterBenchmark("ScannerFile/ParseOnly/10000_lines", parseScannerFile));
+    registerWithFloor("SaveMeasurement/100000_records", saveMeasurement, saveMeasurementFloor,
+                      setRunLength);
+    registerWithFloor("ScannerFile/FormShow/10000_lines", readScannerFile, parseScannerFile,
+                      setRunLength);
 }

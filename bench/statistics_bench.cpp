@@ -230,7 +230,7 @@ void sampleAfresh(benchmark::State& state) {
 }
 
 void setPageRunLength(benchmark::internal::Benchmark* b) {
-    b->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true)->UseManualTime();
+    b->Iterations(50)->ReportAggregatesOnly(true)->UseManualTime();
     b->Unit(benchmark::kMillisecond);
 }
 
@@ -252,11 +252,9 @@ void registerStatisticsBenchmarks() {
     setPageRunLength(
         benchmark::RegisterBenchmark("Statistics/WholeClick/100000_records", wholeClick));
     benchmark::RegisterBenchmark("Statistics/Sample/followed", sampleFollowed)
-        ->Repetitions(5)
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Statistics/Sample/afresh", sampleAfresh)
-        ->Repetitions(5)
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
 }
