@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
 """Turns the benchmark's JSON output, the memory probe's line, the real program's peaks
-(bench/real_peak.py) and Auto Length's memory probe into the Markdown tables of
+(bench/real_peak.py) and Auto Length's and Measure All's memory probes into the Markdown tables of
 docs/performance.md: every timing beside its floor, measured in the same process and run, and
 the ratio of the two.
 
     report.py [--load <uptime lines>] <benchmarks.json> <memory.json> [<real_peak.json>
-              [<autolength_memory.json>]]
+              [<autolength_memory.json> [<measure_all_memory.json>]]]
 
 A timed case "Family/args" has its floor either in the same loop (counters "floor_ms" and
 "x_floor", or "<x>_floor_ms" and "<x>_x_floor" beside a counter "<x>_ms") or as a case of its own
 named "Family_Floor/args" (bench/bench_support.h). Results.timing() finds it either way.
 
 Each part of the report is a function of SECTIONS, given the results and returning its lines;
-the goals checked are the functions of GOALS. Add to them there.
+the goals checked are the functions of GOALS, each giving (goal, measured, met) or a list of
+them. Add to them there.
 """
 
 import json
@@ -80,8 +81,10 @@ class Results:
             found = self.runs.get((first + "_Floor/" + rest, args))
         return found
 
-    def timing(self, family, args, counter=None):
-        """The time of a case (or its counter "<x>_ms") beside its floor; None when absent."""
+    def timing(self, family, args, counter=None, floor_counter=None):
+        """The time of a case (or its counter "<x>_ms") beside its floor; None when absent.
+        `floor_counter`: the floor case's counter to take (by default the one of the same name,
+        or the floor's time)."""
         run = self.run(family, args)
         if run is None:
             return None
@@ -96,7 +99,8 @@ class Results:
         floor = self.floor_run(family, args)
         if floor is None:
             return Timing(ms_value)
-        floor_ms = floor[counter] if counter and counter in floor else ms(floor)
+        name = floor_counter or counter
+        floor_ms = floor[name] if name and name in floor else ms(floor)
         return Timing(ms_value, floor_ms)
 
 
@@ -282,42 +286,51 @@ def section_undo(r, extra):
 # --- The Statistics page --------------------------------------------------------------------
 
 def section_statistics(r, extra):
+    """Each timing beside its floor from the same run: a std::sort of a copy of the same 100 000
+    values (Statistics/<family>_Floor/<case>, the same counter)."""
     def stat(family, name):
         return ("Statistics/" + family, name)
 
-    if not r.run(*stat("RecordAndUndo", "automatic_width")):
-        return []
     record = r.run(*stat("RecordAndUndo", "automatic_width"))
+    if not record:
+        return []
     most = r.run(*stat("RecordAndUndo", "most_bins"))
     rows = [(f"A record completed, automatic width ({record['bins']:.0f} bins)",
-             stat("RecordAndUndo", "automatic_width"), "record_ms"),
-            ("Its undo", stat("RecordAndUndo", "automatic_width"), "undo_ms")]
+             stat("RecordAndUndo", "automatic_width"), "record_ms", None),
+            ("Its undo", stat("RecordAndUndo", "automatic_width"), "undo_ms", None)]
     if most:
         rows += [(f"A record completed, the most bins ({most['bins']:.0f}: 700 asked for)",
-                  stat("RecordAndUndo", "most_bins"), "record_ms"),
-                 ("Its undo", stat("RecordAndUndo", "most_bins"), "undo_ms")]
+                  stat("RecordAndUndo", "most_bins"), "record_ms", None),
+                 ("Its undo", stat("RecordAndUndo", "most_bins"), "undo_ms", None)]
     rows += [("A record of a 14th replicate, automatic width",
-              stat("NewReplicate", "automatic_width"), "record_ms"),
+              stat("NewReplicate", "automatic_width"), "record_ms", None),
+             ("Its undo", stat("NewReplicate", "automatic_width"), "undo_ms", None),
              ("A record of a 14th replicate, the most bins", stat("NewReplicate", "most_bins"),
-              "record_ms"),
+              "record_ms", None),
              ("A calibration put in force (every value changes)",
-              stat("Calibration", "100000_records"), "on_ms"),
-             ("Switched off again", stat("Calibration", "100000_records"), "off_ms"),
+              stat("Calibration", "100000_records"), "on_ms", None),
+             ("Switched off again", stat("Calibration", "100000_records"), "off_ms", None),
              ("A new measurement (no records left)", stat("NewMeasurement", "100000_records"),
-              "emptied_ms"),
+              "emptied_ms", None),
              ("All 100 000 records at once", stat("NewMeasurement", "100000_records"),
-              "filled_ms"),
+              "filled_ms", None),
              ("The whole click that completes a record, the page on display",
-              stat("WholeClick", "100000_records"), "shown_ms"),
+              stat("WholeClick", "100000_records"), "shown_ms", None),
              ("The same, the Measurements page on display", stat("WholeClick", "100000_records"),
-              "hidden_ms"),
+              "hidden_ms", None),
              ("The statistics alone: a record added and taken away, followed",
-              stat("Sample", "followed"), None),
-             ("The statistics alone: sorted afresh", stat("Sample", "afresh"), None)]
-    cells = [[label, t.cells()] for label, key, counter in rows
-             for t in [r.timing(*key, counter)] if t]
+              stat("Sample", "followed"), None, "sort_ms"),
+             ("The statistics alone: made afresh from all records (the rebuild)",
+              stat("Sample", "afresh"), None, "sort_ms"),
+             ("The statistics alone: a calibration put in force, no sort",
+              stat("Sample", "calibration"), "on_ms", None),
+             ("The statistics alone: switched off again", stat("Sample", "calibration"),
+              "off_ms", None)]
+    cells = [[label, t.cells()] for label, key, counter, floor_counter in rows
+             for t in [r.timing(*key, counter, floor_counter)] if t]
     return table(["The Statistics page at 100 000 records (13 replicates), on display, until "
-                  "drawn and repainted", "Time", "Floor", "Ratio"], cells)
+                  "drawn and repainted", "Time", "Floor: std::sort of the same 100 000 values",
+                  "Time / floor"], cells)
 
 
 # --- Zoom -----------------------------------------------------------------------------------
@@ -481,6 +494,79 @@ def section_autolength(r, extra):
     return out
 
 
+# --- The ruler and Measure All --------------------------------------------------------------
+
+def section_ruler(r, extra):
+    """The ruler finder beside OpenCV's reduction of the same picture, and what it read."""
+    rows = []
+    for name in INPUTS:
+        found = r.run("FindRuler", name)
+        t = r.timing("FindRuler", name)
+        floor = r.floor_run("FindRuler", name)
+        if not found or not floor:
+            continue
+        rows.append([f"{name} ({found['Mpx']:.1f} Mpx)", t.cells(), int(floor["factor"]),
+                     f"{found['true_px_per_mm']:.5f}", f"{found['found_px_per_mm']:.5f}",
+                     f"{found['error_pct']:+.4f} %", f"{found['uncertainty_pct']:.4f} %",
+                     int(found["ticks"])])
+    return table(["Picture", "FindRuler", "Floor: the reduction", "Ratio", "Reduced by",
+                  "True px/mm", "Found", "Error", "Stated ±", "Ticks"], rows) if rows else []
+
+
+def section_measure_all(r, extra):
+    """Measure All: the 139 Mpx scan with 2000 animals beside OpenCV's threshold and connected
+    components (the floor) and the Python peer, the specks, a cancel, the memory."""
+    out = []
+    engine = r.run("MeasureAll", "Scan2000")
+    floor = r.floor_run("MeasureAll", "Scan2000")
+    peer = r.run("MeasureAll_Peer", "Scan2000")
+    if engine and floor:
+        rows = [[f"Floor: OpenCV's grey, Otsu threshold and connected components "
+                 f"({int(floor['components'])} components)", fmt_ms(ms(floor)), "1.00 x", "", "",
+                 "", ""]]
+        for label, run in (("Measure All (candidates in reading order)", engine),
+                           ("Peer in Python: the same threshold and components, scikit-image's "
+                            "skeleton, its longest path", peer)):
+            if run:
+                rows.append([label, fmt_ms(ms(run)), fmt_ratio(ms(run) / ms(floor)),
+                             f"{run['singles_within_pct']:.1f} %",
+                             f"{run['singles_median_error_pct']:.2f} %",
+                             f"{run['copepods_within_pct']:.1f} %",
+                             f"{run['paired_within_pct']:.1f} %"])
+        out += table(["Measure All, the 139 Mpx scan with 2000 animals of known length", "Time",
+                      "/ floor", "Worms, insects, daphnids, ellipses within tolerance",
+                      "Their median error", "Copepods within", "Touching animals within"], rows)
+        if peer:
+            out += [f"Measure All is {ms(peer) / ms(engine):.1f} x as fast as the peer "
+                    f"({int(engine['candidates'])} candidates, {int(engine['too_small'])} specks "
+                    f"and dust counted; {int(engine['threads'])} threads).", ""]
+    specks = r.run("MeasureAll", "Specks100k")
+    if specks and r.floor_run("MeasureAll", "Specks100k"):
+        rows = [[f"100 000 specks on 10 Mpx ({int(specks['too_small'])} counted, "
+                 f"{int(specks['candidates'])} candidates)",
+                 r.timing("MeasureAll", "Specks100k").cells()]]
+        cancel = r.run("MeasureAll", "CancelLatency")
+        if cancel:
+            rows.append([f"From Cancel to Measure All's return, its presses under way (slowest "
+                         f"of 5: {cancel['slowest_ms']:.1f} ms)", f"{fmt_ms(ms(cancel))} | |"])
+        out += table(["Measure All, other cases", "Time", "Floor", "/ floor"], rows)
+    memory = extra.get("measure_all_memory")
+    if memory:
+        working = memory["hwm_during"] - memory["rss_before"]
+        pixels = memory["pixels"]
+        whole = 4 * pixels + 60 * MIB
+        out += table(["Measure All, peak resident memory, fresh process, the 139 Mpx scan",
+                      "MiB", "Budget", ""],
+                     [[f"Beyond what was resident before ({working / pixels:.2f} bytes a pixel)",
+                       f"{working / MIB:.0f}", f"{pixels / MIB:.0f} (a byte a pixel)",
+                       "met" if working <= pixels else "over"],
+                      ["The whole process during it, the picture included",
+                       f"{memory['hwm_during'] / MIB:.0f}",
+                       f"{whole / MIB:.0f} (4 bytes a pixel + 60 MiB)",
+                       "met" if memory["hwm_during"] <= whole else "over"]])
+    return out
+
+
 # --- Goals ----------------------------------------------------------------------------------
 
 def goal_load(r, extra):
@@ -538,24 +624,36 @@ def goal_zoom(r, extra):
     measured = f"at most {fmt_ms(worst_ms)} and {fmt_ratio(worst_ratio)}"
     if over:
         measured += "; over: " + "; ".join(over)
+    reduced = [r.timing(*ZOOM, f"huge_reduced_{kind}_{level}_ms")
+               for kind in ("repaint", "in_from", "out_to") for level, _ in LEVELS]
+    reduced = [t for t in reduced if t]
+    if reduced:
+        measured += (f" (the reduced view of 0.3 Mpx, not counted: at most "
+                     f"{fmt_ms(max(t.ms for t in reduced))} and "
+                     f"{fmt_ratio(max(t.ratio or 0 for t in reduced))})")
     return ("Zoom: every repaint and zoom step of the full-size views of 0.8 to 400 Mpx, at "
             "every level, and the step to 1/8 after a pause, at most 8 ms and 2 x the fill "
             "floor", measured, not over)
 
 
 def goal_memory(r, extra):
-    results = []
-    for line in extra.get("real", []):
-        budget = 3 * line["pixels"] + 60 * MIB
-        fields = ("hwm_loaded", "hwm_zoomed", "hwm_autolength", "hwm_measure_all")
-        highest = max(x.get(f) or 0 for x in line["runs"] for f in fields)
-        results.append((line["input"], highest, budget))
-    if not results:
-        return None
-    measured = "; ".join(f"{name}: {highest / MIB:.1f} of {budget / MIB:.1f} MiB"
-                         for name, highest, budget in results)
-    return ("The real program within 3 bytes per pixel + 60 MiB after load, zoom, Auto Length "
-            "(and Measure All)", measured, all(h <= b for _, h, b in results))
+    """One row for the load and zoom, one for Auto Length and Measure All."""
+    rows = []
+    for label, fields in (("after load and zoom", ("hwm_loaded", "hwm_zoomed")),
+                          ("after Auto Length (and Measure All)",
+                           ("hwm_autolength", "hwm_measure_all"))):
+        results = []
+        for line in extra.get("real", []):
+            budget = 3 * line["pixels"] + 60 * MIB
+            values = [x.get(f) for x in line["runs"] for f in fields if x.get(f)]
+            if values:
+                results.append((line["input"], max(values), budget))
+        if results:
+            measured = "; ".join(f"{name}: {highest / MIB:.1f} of {budget / MIB:.1f} MiB"
+                                 for name, highest, budget in results)
+            rows.append((f"The real program within 3 bytes per pixel + 60 MiB {label}", measured,
+                         all(h <= b for _, h, b in results)))
+    return rows
 
 
 GOALS = [goal_load, goal_clicks, goal_undo, goal_zoom, goal_memory]
@@ -565,14 +663,18 @@ def section_goals(r, extra):
     rows = []
     for goal in GOALS:
         result = goal(r, extra)
-        if result:
-            text, measured, met = result
+        for text, measured, met in (result if isinstance(result, list) else
+                                    [result] if result else []):
             rows.append([text, measured, "met" if met else "not met"])
-    return table(["Goal", "Measured", ""], rows) if rows else []
+    if not rows:
+        return []
+    return (["| Goal | Measured | |", "|---|---|---|"] +
+            ["| " + " | ".join(row) + " |" for row in rows] + [""])
 
 
 SECTIONS = [section_machine, section_load, section_clicks, section_files, section_undo,
-            section_statistics, section_autolength, section_zoom, section_memory, section_goals]
+            section_statistics, section_autolength, section_ruler, section_measure_all,
+            section_zoom, section_memory, section_goals]
 
 
 def read_json_lines(path):
@@ -595,6 +697,8 @@ def main():
         extra["real"] = read_json_lines(args[2])
     if len(args) > 3 and os.path.exists(args[3]):
         extra["autolength_memory"] = read_json_lines(args[3])[-1]
+    if len(args) > 4 and os.path.exists(args[4]):
+        extra["measure_all_memory"] = read_json_lines(args[4])[-1]
     out = []
     for section in SECTIONS:
         out.extend(section(results, extra))
