@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 #include "app/forms.h"
@@ -23,20 +24,31 @@ namespace {
 constexpr int kRecords = 100'000;
 constexpr int kPresetLines = 10'000;
 
+// "Save Measurement" of kRecords records to the working directory's measurement.csv, as often as
+// `times` calls the save it is given; the measurement's own records are put back after. Returns
+// the file's path.
+QString saveRecords(ProgramSession& session,
+                    const std::function<void(const std::function<void()>&)>& times) {
+    std::vector<tanimal>& animals = theMeasurement().animals;
+    const std::vector<tanimal> kept = animals;
+    animals = benchRecords(kRecords);
+    const QString file = session.path(QStringLiteral("measurement.csv"));
+    session.dialogs.standing = file;
+    times([] {
+        Form1->SaveMeasurement1Click();
+        ProgramSession::settle();
+    });
+    animals = kept;
+    session.expectNoMessages("Save Measurement");
+    return file;
+}
+
 void saveMeasurement(benchmark::State& state) {
     try {
-        ProgramSession& session = program();
-        std::vector<tanimal>& animals = theMeasurement().animals;
-        const std::vector<tanimal> kept = animals;
-        animals = benchRecords(kRecords);
-        const QString file = session.path(QStringLiteral("measurement.csv"));
-        session.dialogs.standing = file;
-        for (auto _ : state) {
-            Form1->SaveMeasurement1Click();
-            ProgramSession::settle();
-        }
-        animals = kept;
-        session.expectNoMessages("Save Measurement");
+        const QString file = saveRecords(program(), [&](const std::function<void()>& save) {
+            for (auto _ : state)
+                save();
+        });
         state.counters["file_MB"] = static_cast<double>(QFileInfo(file).size()) / 1e6;
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -48,18 +60,9 @@ void saveMeasurement(benchmark::State& state) {
 void saveMeasurementFloor(benchmark::State& state) {
     try {
         ProgramSession& session = program();
-        std::vector<tanimal>& animals = theMeasurement().animals;
-        const std::vector<tanimal> kept = animals;
-        animals = benchRecords(kRecords);
-        const QString file = session.path(QStringLiteral("measurement.csv"));
-        session.dialogs.standing = file;
-        Form1->SaveMeasurement1Click();
-        ProgramSession::settle();
-        animals = kept;
-        session.expectNoMessages("Save Measurement");
-        QFile written(file);
+        QFile written(saveRecords(session, [](const std::function<void()>& save) { save(); }));
         if (!written.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot read " + file.toStdString());
+            throw std::runtime_error("cannot read " + written.fileName().toStdString());
         const QByteArray bytes = written.readAll();
         const QString copy = session.path(QStringLiteral("floor.csv"));
         for (auto _ : state) {
