@@ -347,7 +347,6 @@ void registerAutoLengthBenchmarks() {
                     .c_str(),
                 [find, full](benchmark::State& state) { pressInProgram(state, find(), full); })
                 ->Iterations(10)
-                ->Repetitions(5)
                 ->ReportAggregatesOnly(true)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);

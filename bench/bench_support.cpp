@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kRepetitions = 5;
-
 std::unique_ptr<ProgramSession> running;
 QString loadedFile;  // of the running program's last load
 
@@ -26,12 +24,39 @@ void setDecodingRunLength(benchmark::internal::Benchmark* b, const ScanInput& in
     } else {
         b->MinTime(0.5);
     }
-    b->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    b->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 }
 
 void setRunLength(benchmark::internal::Benchmark* b) {
-    b->MinTime(0.5)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-    b->Unit(benchmark::kMillisecond);
+    b->MinTime(0.5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+}
+
+std::string floorName(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos)
+        return name + "_Floor";
+    return name.substr(0, slash) + "_Floor" + name.substr(slash);
+}
+
+void registerWithFloor(const std::string& name, const BenchmarkFunction& timedCase,
+                       const BenchmarkFunction& floorCase,
+                       const std::function<void(benchmark::internal::Benchmark*)>& runLength) {
+    runLength(benchmark::RegisterBenchmark(name.c_str(), timedCase));
+    runLength(benchmark::RegisterBenchmark(floorName(name).c_str(), floorCase));
+}
+
+void PairedTimes::add(double time, double floor) {
+    times.push_back(time);
+    floors.push_back(floor);
+    ratios.push_back(time / floor);
+}
+
+void PairedTimes::publish(benchmark::State& state, const std::string& name) const {
+    const std::string prefix = name.empty() ? "" : name + "_";
+    if (!name.empty())
+        state.counters[prefix + "ms"] = empty() ? -1 : median(times) * 1e3;
+    state.counters[prefix + "floor_ms"] = empty() ? -1 : median(floors) * 1e3;
+    state.counters[prefix + "x_floor"] = empty() ? -1 : median(ratios);
 }
 
 std::string benchName(const char* family, const ScanInput& input) {
@@ -103,6 +128,14 @@ std::vector<tanimal> benchRecords(int count) {
         r.rep = QStringLiteral("R%1").arg(1 + i % 13);
     }
     return records;
+}
+
+void evictCaches() {
+    static std::vector<unsigned char> buffer(std::size_t(64) << 20, 1);
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < buffer.size(); i += 64)
+        sum += buffer[i];
+    benchmark::DoNotOptimize(sum);
 }
 
 long long statusBytes(const char* field) {

@@ -1,5 +1,6 @@
 // One click in series mode, with the drawing and the repaint of the region it asks for, on small
-// and huge displayed pictures; and the first click after "Full Size".
+// and huge displayed pictures; and the first click after "Full Size". Each beside its floor, the
+// fill of the image window with the picture it shows, timed after it.
 
 #include <QPoint>
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "app/forms.h"
 #include "bench/bench_support.h"
+#include "bench/fill_floor.h"
 #include "image/tform2.h"
 #include "measurement/measurement.h"
 #include "picture/tform1.h"
@@ -39,9 +41,16 @@ void toggleFullSize() {
 }
 
 struct ClickTimes {
-    std::vector<double> starts;  // a pair's first click: its cross-hair
-    std::vector<double> ends;    // the second: cross-hair, line, number, record, table row
+    PairedTimes starts;  // a pair's first click: its cross-hair
+    PairedTimes ends;    // the second: cross-hair, line, number, record, table row
 };
+
+// The floor of a click: the fill of the image window with what it shows, in the same loop.
+double windowFloor() {
+    static QImage window;
+    const FillWindow shown = shownWindow();
+    return timed([&] { benchmark::DoNotOptimize(fillWindow(shown, window)); });
+}
 
 // `count` clicks in series mode on the picture on display, timed one by one, after two untimed
 // ones: the steady state, in which the displayed picture already holds marks of its own.
@@ -56,17 +65,20 @@ void timeSeriesClicks(int count, ClickTimes& times) {
         const QPoint at = clickPoint(pair, start);
         const double seconds = timed([&] { clickAndRepaint(at); });
         if (i >= 2)
-            (start ? times.starts : times.ends).push_back(seconds);
+            (start ? times.starts : times.ends).add(seconds, windowFloor());
     }
 }
 
-void reportClicks(benchmark::State& state, const char* name, const ClickTimes& times) {
-    const std::string prefix(name);
-    const double start = median(times.starts) * 1e3;
-    const double end = median(times.ends) * 1e3;
-    state.counters[prefix + "_start_p50_ms"] = start;
-    state.counters[prefix + "_end_p50_ms"] = end;
-    state.counters[prefix + "_p50_ms"] = (start + end) / 2;
+// "<name>_start_...", "<name>_end_..." and per click, the mean of the two: "<name>_ms",
+// "<name>_floor_ms", "<name>_x_floor".
+void reportClicks(benchmark::State& state, const std::string& name, const ClickTimes& times) {
+    times.starts.publish(state, name + "_start");
+    times.ends.publish(state, name + "_end");
+    const double click = (median(times.starts.times) + median(times.ends.times)) / 2;
+    const double floor = (median(times.starts.floors) + median(times.ends.floors)) / 2;
+    state.counters[name + "_ms"] = click * 1e3;
+    state.counters[name + "_floor_ms"] = floor * 1e3;
+    state.counters[name + "_x_floor"] = click / floor;
 }
 
 // Clicks on the 1024 x 768 picture in the full-size view, on the 139 Mpx one in the full-size
@@ -94,9 +106,9 @@ void seriesClicks(benchmark::State& state) {
         reportClicks(state, "huge_full", hugeFull);
         reportClicks(state, "huge_reduced", hugeReduced);
         state.counters["huge_full_vs_small_full"] =
-            state.counters["huge_full_p50_ms"] / state.counters["small_full_p50_ms"];
+            state.counters["huge_full_ms"] / state.counters["small_full_ms"];
         state.counters["huge_reduced_vs_small_full"] =
-            state.counters["huge_reduced_p50_ms"] / state.counters["small_full_p50_ms"];
+            state.counters["huge_reduced_ms"] / state.counters["small_full_ms"];
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -109,13 +121,17 @@ void firstClickAfterFullSize(benchmark::State& state, const ScanInput* input) {
         ProgramSession& session = programWith(*input);
         Form1->Seriesmeasurment();
         int pair = 0;
+        PairedTimes times;
         for (auto _ : state) {
             toggleFullSize();
             const bool start = nextClickStartsPair();
             const QPoint at = clickPoint(start ? ++pair : pair, start);
-            state.SetIterationTime(timed([&] { clickAndRepaint(at); }));
+            const double seconds = timed([&] { clickAndRepaint(at); });
+            times.add(seconds, windowFloor());
+            state.SetIterationTime(seconds);
             toggleFullSize();
         }
+        times.publish(state, "");
         session.expectNoMessages("a click");
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -127,7 +143,6 @@ void firstClickAfterFullSize(benchmark::State& state, const ScanInput* input) {
 void registerClickBenchmarks() {
     benchmark::RegisterBenchmark("Click/Series/Alternating", seriesClicks)
         ->Iterations(1)
-        ->Repetitions(5)
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
     const ScanInput& small = scanInput("1024x768");

@@ -1,10 +1,13 @@
-// "Save Measurement" of many records and the start-up reading of a long scanner presets file.
+// "Save Measurement" of many records beside writing its bytes, and the start-up reading of a long
+// scanner presets file beside reading it without the windows.
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 #include "app/forms.h"
@@ -21,21 +24,54 @@ namespace {
 constexpr int kRecords = 100'000;
 constexpr int kPresetLines = 10'000;
 
+// "Save Measurement" of kRecords records to the working directory's measurement.csv, as often as
+// `times` calls the save it is given; the measurement's own records are put back after. Returns
+// the file's path.
+QString saveRecords(ProgramSession& session,
+                    const std::function<void(const std::function<void()>&)>& times) {
+    std::vector<tanimal>& animals = theMeasurement().animals;
+    const std::vector<tanimal> kept = animals;
+    animals = benchRecords(kRecords);
+    const QString file = session.path(QStringLiteral("measurement.csv"));
+    session.dialogs.standing = file;
+    times([] {
+        Form1->SaveMeasurement1Click();
+        ProgramSession::settle();
+    });
+    animals = kept;
+    session.expectNoMessages("Save Measurement");
+    return file;
+}
+
 void saveMeasurement(benchmark::State& state) {
     try {
-        ProgramSession& session = program();
-        std::vector<tanimal>& animals = theMeasurement().animals;
-        const std::vector<tanimal> kept = animals;
-        animals = benchRecords(kRecords);
-        const QString file = session.path(QStringLiteral("measurement.csv"));
-        session.dialogs.standing = file;
-        for (auto _ : state) {
-            Form1->SaveMeasurement1Click();
-            ProgramSession::settle();
-        }
-        animals = kept;
-        session.expectNoMessages("Save Measurement");
+        const QString file = saveRecords(program(), [&](const std::function<void()>& save) {
+            for (auto _ : state)
+                save();
+        });
         state.counters["file_MB"] = static_cast<double>(QFileInfo(file).size()) / 1e6;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The floor of "Save Measurement": the same bytes written to a file of the same kind
+// (QSaveFile, as the program's own file is), at once.
+void saveMeasurementFloor(benchmark::State& state) {
+    try {
+        ProgramSession& session = program();
+        QFile written(saveRecords(session, [](const std::function<void()>& save) { save(); }));
+        if (!written.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read " + written.fileName().toStdString());
+        const QByteArray bytes = written.readAll();
+        const QString copy = session.path(QStringLiteral("floor.csv"));
+        for (auto _ : state) {
+            QSaveFile out(copy);
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
+                !out.commit()) {
+                throw std::runtime_error("cannot write " + copy.toStdString());
+            }
+        }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -73,7 +109,8 @@ void readScannerFile(benchmark::State& state) {
     }
 }
 
-// The file alone: text pane and presets, without the windows.
+// The floor of the start-up step: the file alone, into the text pane's model and presets,
+// without the windows.
 void parseScannerFile(benchmark::State& state) {
     try {
         const QString file = QDir::temp().filePath(QStringLiteral("lm_bench_scanner.txt"));
@@ -97,8 +134,8 @@ void parseScannerFile(benchmark::State& state) {
 }  // namespace
 
 void registerFileBenchmarks() {
-    setRunLength(benchmark::RegisterBenchmark("SaveMeasurement/100000_records", saveMeasurement));
-    setRunLength(benchmark::RegisterBenchmark("ScannerFile/FormShow/10000_lines", readScannerFile));
-    setRunLength(
-        benchmark::RegisterBenchmark("ScannerFile/ParseOnly/10000_lines", parseScannerFile));
+    registerWithFloor("SaveMeasurement/100000_records", saveMeasurement, saveMeasurementFloor,
+                      setRunLength);
+    registerWithFloor("ScannerFile/FormShow/10000_lines", readScannerFile, parseScannerFile,
+                      setRunLength);
 }

@@ -337,7 +337,7 @@ void cancelScan(benchmark::State& state) {
 }
 
 benchmark::internal::Benchmark* once(benchmark::internal::Benchmark* b) {
-    return b->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
+    return b->Iterations(1)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
         benchmark::kMillisecond);
 }
 

@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "bench/bench_support.h"
 #include "bench/scan_inputs.h"
+#include "bitmap/reduction.h"
 #include "image/tform2.h"
 #include "picture/tform1.h"
 #include "support/program_session.h"
@@ -65,15 +66,29 @@ int runMemoryProbe(int argc, char** argv) {
         Form1->Scale();
         ProgramSession::settle();
         const long long zoomed = statusBytes("VmHWM");
+
+        // Auto Length on the sheet's longest specimen, in the reduced view and in the full-size
+        // view fitted in the window.
+        const QPoint body = longestSpecimen(input);
+        Form1->AutoLength1Click();
+        const QPoint reduced = reducedPixel(body, Form1->Bitmap.size(), Form1->bitmap_klein.size());
+        Form2->Image1MouseDown(reduced.x(), reduced.y());
+        ProgramSession::settle();
+        Form1->Scale();
+        Form1->zoomFit();
+        ProgramSession::settle();
+        Form2->Image1MouseDown(body.x(), body.y());
+        ProgramSession::settle();
+        const long long pressed = statusBytes("VmHWM");
         session.expectNoMessages("the memory probe");
 
         std::printf(
             "{\"input\": \"%s\", \"file_bytes\": %lld, \"pixels\": %lld, \"budget_bytes\": %lld, "
             "\"hwm_started\": %lld, \"hwm_loaded\": %lld, \"rss_loaded\": %lld, "
             "\"hwm_full_size_clicked\": %lld, \"hwm_back_to_reduced\": %lld, "
-            "\"hwm_zoomed\": %lld}\n",
+            "\"hwm_zoomed\": %lld, \"hwm_autolength\": %lld}\n",
             input.name, fileBytes, pixels, budget, started, loaded, residentLoaded, marked, back,
-            zoomed);
+            zoomed, pressed);
         return loaded <= budget && zoomed <= budget ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "memory probe: %s\n", e.what());

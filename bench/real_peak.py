@@ -2,14 +2,19 @@
 """Peak resident memory of the real program, as a user's machine sees it: the binary started in a
 folder with a scanner.txt on an X server of its own (Xvfb, driven as tests/e2e does), "Load
 Picture" by its shortcut and the Qt file dialog, then VmHWM from /proc/<pid>/status once the
-program is idle again; then once more after zooming through the levels in both views.
+program is idle again; then once more after zooming through the levels in both views, after an
+Auto Length press on a body in each view, and after Measure All (measure_all() below, once the
+program has it).
 
-    real_peak.py [--runs N] [--timeline] <lengthmeasure binary> <name>=<picture> ...
+    real_peak.py [--runs N] [--timeline] <lengthmeasure binary> <name>=<picture>[@<x>,<y>] ...
 
+x, y: a pixel of the full-size picture on the body to press on in Auto Length (none: no press).
 Prints one JSON object a line per picture: its name, file size and pixels, and from each of N
 fresh programs (default 3) the peak (VmHWM) and resident size (VmRSS) after start-up, with the
-dialog open, after the load and after zooming, and the highest VmRSS seen by sampling every 2 ms
-during the load; `hwm_loaded` and `hwm_zoomed` are the highest of the runs. --timeline adds the samples of the first run.
+dialog open, after the load, after zooming, after the presses and after Measure All, the highest
+VmRSS seen by sampling every 2 ms during the load, and for the first run what is resident after
+start-up by mapping (/proc/<pid>/smaps); `hwm_loaded` and `hwm_zoomed` are the highest of the
+runs. --timeline adds the samples of the first run.
 """
 
 import json
@@ -52,6 +57,74 @@ def status(pid):
             if key.startswith("Vm") and len(parts) == 2 and parts[1] == "kB":
                 fields[key] = int(parts[0]) * 1024
     return fields
+
+
+def resident_by_mapping(pid, top=14):
+    """[(name, bytes)] of what is resident, by the file mapped (its name; "heap and other
+    anonymous memory" for the rest), the largest first; the remainder summed last."""
+    sizes = {}
+    name = None
+    with open(f"/proc/{pid}/smaps", encoding="utf-8", errors="replace") as f:
+        for line in f:
+            fields = line.split()
+            if not fields:
+                continue
+            if "-" in fields[0] and len(fields) >= 5 and not fields[0].endswith(":"):
+                path = fields[5] if len(fields) > 5 else ""
+                name = (os.path.basename(path) if path.startswith("/")
+                        else "heap and other anonymous memory")
+                if name.startswith("libopencv") or name in ("liblapack.so.3", "libblas.so.3",
+                                                            "libtbb.so.12", "libgfortran.so.5",
+                                                            "libgomp.so.1", "libquadmath.so.0"):
+                    name = "OpenCV and the libraries it brings: " + name
+                elif name.startswith(("libQt6Charts", "libQt6OpenGL", "libQt6Svg", "libGL",
+                                      "libEGL", "libOpenGL")):
+                    name = "Qt Charts, Qt SVG and OpenGL: " + name
+            elif fields[0] == "Rss:" and name is not None:
+                sizes[name] = sizes.get(name, 0) + int(fields[1]) * 1024
+    ranked = sorted(sizes.items(), key=lambda item: -item[1])
+    shown = ranked[:top]
+    rest = sum(size for _, size in ranked[top:])
+    groups = {}
+    for key, size in ranked:
+        group = key.split(": ")[0] if ": " in key else None
+        if group:
+            groups[group] = groups.get(group, 0) + size
+    return ([[name, size] for name, size in shown] + [["everything else", rest]] +
+            [[group + ", together", size] for group, size in groups.items()])
+
+
+def measure_all(program):
+    """Measure All on the picture loaded, once the program has the command: True when it ran.
+    Its place is kept here so that its peak is taken with the others'."""
+    return False
+
+
+def fit_step(program, width, height):
+    """The reduction by which "Fit in Window" shows the whole full-size picture: the smallest
+    power of two that fits it in the image window's viewport (its window less the line below)."""
+    _, _, window_width, window_height = program.geometry(program.image)
+    step = 1
+    while width / step > window_width or height / step > window_height - 40:
+        step *= 2
+    return step
+
+
+def press_on_body(program, pid, body, width, height):
+    """Auto Length: a press on the body in the reduced view, then in the full-size view fitted
+    in the window; the program at rest after each."""
+    x, y = body
+    factor = max(height / 650, width / 1000)
+    program.key("ctrl+f")  # from the full-size view back to the reduced one, at 100 %
+    program.key("ctrl+5")
+    wait_idle(pid, quiet=0.5)
+    program.click_picture(int(x / factor), int(y / factor))
+    wait_idle(pid)
+    program.key("ctrl+f ctrl+9")
+    wait_idle(pid, quiet=0.5)
+    step = fit_step(program, width, height)
+    program.click_picture(x // step, y // step)
+    wait_idle(pid)
 
 
 def cpu_ticks(pid):
@@ -98,12 +171,13 @@ class Sampler(threading.Thread):
             time.sleep(0.002)
 
 
-def measure_once(binary, picture):
+def measure_once(binary, picture, body, size, mappings):
     program = Program(binary)
     try:
         pid = program.process.pid
         wait_idle(pid)
         started = status(pid)
+        started_mappings = resident_by_mapping(pid) if mappings else None
         program.key("ctrl+o")
         dialog = program.wait_window("^Open$")
         wait_idle(pid, quiet=0.5)
@@ -131,13 +205,26 @@ def measure_once(binary, picture):
         wait_idle(pid)
         zoomed = status(pid)
         program.check_running()
-        return {
+        result = {
             "hwm_started": started["VmHWM"], "rss_started": started["VmRSS"],
             "hwm_dialog": dialog_open["VmHWM"], "rss_dialog": dialog_open["VmRSS"],
             "hwm_loaded": loaded["VmHWM"], "rss_loaded": loaded["VmRSS"],
             "rss_highest_sampled": sampler.highest,
             "hwm_zoomed": zoomed["VmHWM"], "rss_zoomed": zoomed["VmRSS"],
-        }, sampler.samples
+            "started_mappings": started_mappings,
+        }
+        if body:
+            press_on_body(program, pid, body, *size)
+            pressed = status(pid)
+            program.check_running()
+            if program.message_boxes():
+                raise AssertionError("the program reported a failure in Auto Length")
+            result.update(hwm_autolength=pressed["VmHWM"], rss_autolength=pressed["VmRSS"])
+        if measure_all(program):
+            wait_idle(pid)
+            measured = status(pid)
+            result.update(hwm_measure_all=measured["VmHWM"], rss_measure_all=measured["VmRSS"])
+        return result, sampler.samples
     finally:
         program.stop()
 
@@ -159,12 +246,14 @@ def main():
     binary = os.path.abspath(args[0])
     for pair in args[1:]:
         name, _, picture = pair.partition("=")
+        picture, _, at = picture.partition("@")
+        body = tuple(int(v) for v in at.split(",")) if at else None
         picture = os.path.abspath(picture)
         width, height = jpeg_size(picture)
         results = []
         samples = None
-        for _ in range(runs):
-            result, run_samples = measure_once(binary, picture)
+        for run in range(runs):
+            result, run_samples = measure_once(binary, picture, body, (width, height), run == 0)
             results.append(result)
             samples = samples or run_samples
         line = {"input": name, "file_bytes": os.path.getsize(picture),

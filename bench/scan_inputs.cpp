@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPoint>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -161,6 +162,18 @@ private:
         }
     }
 
+public:
+    // The middle of the longest specimen.
+    QPoint longestSpecimen() const {
+        const Specimen* longest = &specimens_.front();
+        for (const Specimen& s : specimens_) {
+            if (std::max(s.rx, s.ry) > std::max(longest->rx, longest->ry))
+                longest = &s;
+        }
+        return QPoint(static_cast<int>(longest->cx), static_cast<int>(longest->cy));
+    }
+
+private:
     int width_;
     int height_;
     double pixelsPerMm_;
@@ -195,6 +208,7 @@ const std::vector<ScanInput>& scanInputs() {
         {"A4_600dpi_4960x7016", 4960, 7016, false},
         {"A4_1200dpi_9921x14031", 9921, 14031, false},
         {"A4_600dpi_grey_4960x7016", 4960, 7016, true},
+        {"A3_1440dpi_16838x23811", 16838, 23811, false, false},
     };
     return inputs;
 }
@@ -205,6 +219,10 @@ const ScanInput& scanInput(const char* name) {
             return input;
     }
     throw std::runtime_error(std::string("no benchmark input ") + name);
+}
+
+QPoint longestSpecimen(const ScanInput& input) {
+    return SheetPainter(input.width, input.height).longestSpecimen();
 }
 
 QString inputDirectory() {

@@ -324,12 +324,12 @@ void sampleFloor(benchmark::State& state) {
 }
 
 void setPageRunLength(benchmark::internal::Benchmark* b) {
-    b->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime();
+    b->Iterations(50)->ReportAggregatesOnly(true)->UseManualTime();
     b->Unit(benchmark::kMillisecond);
 }
 
 void setSampleRunLength(benchmark::internal::Benchmark* b) {
-    b->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    b->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 }
 
 // Statistics/<family>/<name> and its floor Statistics/<family>_Floor/<name>.

@@ -1,8 +1,11 @@
 // The image window zoomed: a full repaint of the window at each zoom, a zoom step, a pan step by a
-// tenth of the window, and a click at 100 % and at 400 %; on the full-size and the reduced view of
-// the 139 Mpx scan and on the full-size view of the 1 Mpx picture, marked as a series leaves them.
+// tenth of the window, and a click at 100 % and at 400 %, each beside its floor: the same window
+// filled from the same picture by a plain nearest-neighbour loop (bench/fill_floor.h), timed in
+// turn with it in the same loop. On the full-size views of pictures of 0.8 to 400 Mpx and on the
+// reduced view of the 139 Mpx scan, marked as a series leaves them.
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QScrollBar>
 #include <exception>
@@ -11,6 +14,8 @@
 
 #include "app/forms.h"
 #include "bench/bench_support.h"
+#include "bench/fill_floor.h"
+#include "bitmap/reduction.h"
 #include "image/tform2.h"
 #include "measurement/measurement.h"
 #include "picture/tform1.h"
@@ -20,6 +25,7 @@ namespace {
 
 // Each thing timed this many times at each zoom in each repetition.
 constexpr int kRounds = 7;
+constexpr int kLevels = Zoom::kMaxStep - Zoom::kMinStep + 1;
 
 struct View {
     const char* name;
@@ -27,22 +33,34 @@ struct View {
     bool fullSize;
 };
 
-const View kViews[] = {{"huge_full", "A4_1200dpi_9921x14031", true},
+const View kViews[] = {{"small_full", "1024x768", true},
+                       {"mid_full", "A4_600dpi_4960x7016", true},
+                       {"huge_full", "A4_1200dpi_9921x14031", true},
                        {"huge_reduced", "A4_1200dpi_9921x14031", false},
-                       {"small_full", "1024x768", true}};
+                       {"giant_full", "A3_1440dpi_16838x23811", true}};
 
 QPoint middleOfWindow() {
     return Form2->ScrollBox->viewport()->rect().center();
 }
 
-// The view at 100 % with the marks of a series of eleven objects spread over the picture, the last
-// a line from corner to corner: the copy then holds pixels of its own in every row.
-void showMarked(const View& view) {
-    programWith(scanInput(view.input));
-    if (view.fullSize) {
-        Form1->Scale();
-        ProgramSession::settle();
+// The view at 100 %, the picture as loaded (`load`: loaded afresh first, by a program started
+// afresh, so that no other picture is held beside it), with the marks of a
+// series of eleven objects spread over it, the last a line from corner to corner: the copy then
+// holds pixels of its own in every row. The marks are new ones on the picture as scanned each
+// time: the picture is shown again, not switched back to, which would keep them in it.
+void showMarked(const View& view, bool load) {
+    if (load) {
+        stopProgram();
+        programWith(scanInput(view.input));
     }
+    if (view.fullSize && !Form2->Image1->autoSize())
+        Form1->Scale();
+    else if (view.fullSize)
+        Form2->showPicture(Form1->Bitmap);
+    else
+        Form2->showPicture(Form1->bitmap_klein,
+                           reductionFactor(Form1->Bitmap.width(), Form1->Bitmap.height()));
+    ProgramSession::settle();
     Form1->Seriesmeasurment();
     const QSize size = Form2->Image1->pictureSize();
     for (int i = 0; i < 10; ++i) {
@@ -78,30 +96,70 @@ const char* levelName(int step) {
     return kNames[step - Zoom::kMinStep];
 }
 
+// The window filled by the floor, reused.
+QImage& floorImage() {
+    static QImage image;
+    return image;
+}
+
+// The floor of what the window shows now: its fill, timed.
+double timedFloor() {
+    const FillWindow window = shownWindow();
+    return timed([&] { benchmark::DoNotOptimize(fillWindow(window, floorImage())); });
+}
+
+// Times `action` and then its floor, the fill of the window it leaves on display, each finding
+// nothing of the picture in the caches (the other read the same rows just before). `before` sets
+// up the round, untimed.
+template <typename Before, typename Action>
+void timeWithFloor(PairedTimes& into, Before&& before, Action&& action) {
+    before();
+    evictCaches();
+    const double time = timed(action);
+    evictCaches();
+    into.add(time, timedFloor());
+}
+
+// What a step of the view (a zoom or a pan step) costs the user: the step and its repaint; not
+// what the event loop does while idle after it (the samples made ahead), which yields to any
+// input every millisecond.
+void repaintNow() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+// A pause of the user's between two steps: a quarter of a second of the event loop.
+void pause() {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 250)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 // A pair's first click draws its cross-hair; the second also the line, the number, the record
 // and the table row.
 struct ClickTimes {
-    std::vector<double> starts, ends;
+    PairedTimes starts, ends;
 };
 
 struct Times {
-    std::vector<double> repaint[Zoom::kMaxStep - Zoom::kMinStep + 1];
-    std::vector<double> pan[Zoom::kMaxStep - Zoom::kMinStep + 1];
-    std::vector<double> zoomIn[Zoom::kMaxStep - Zoom::kMinStep + 1];   // from each level
-    std::vector<double> zoomOut[Zoom::kMaxStep - Zoom::kMinStep + 1];  // to each level
+    PairedTimes repaint[kLevels];
+    PairedTimes pan[kLevels];
+    PairedTimes zoomIn[kLevels];   // from each level
+    PairedTimes zoomOut[kLevels];  // to each level
     ClickTimes click100, click400;
-    std::vector<double> firstEighth;   // the first time 1/8 is shown, straight on from 1/4
-    std::vector<double> pausedEighth;  // the same after a pause at 1/4
+    PairedTimes firstEighth;   // the first time 1/8 is shown, straight on from 100 %
+    PairedTimes pausedEighth;  // the same after a pause at 1/4
 };
 
-std::vector<double>& at(std::vector<double> (&byLevel)[Zoom::kMaxStep - Zoom::kMinStep + 1],
-                        int step) {
+PairedTimes& at(PairedTimes (&byLevel)[kLevels], int step) {
     return byLevel[step - Zoom::kMinStep];
 }
 
 // Series clicks at screen points of the window's middle third, pressed on the control as the
 // mouse does; the first two untimed.
-void timeClicks(ProgramSession& session, ClickTimes& times) {
+void timeClicks(ClickTimes& times) {
+    ProgramSession& session = program();
     Form1->Seriesmeasurment();
     ProgramSession::settle();
     const QPoint middle = middleOfWindow();
@@ -109,40 +167,51 @@ void timeClicks(ProgramSession& session, ClickTimes& times) {
         const QPoint inViewport = middle + QPoint((i * 37) % 200 - 100, (i * 23) % 120 - 60);
         const QPoint screen = Form2->Image1->mapFrom(Form2->ScrollBox->viewport(), inViewport);
         const bool start = theMeasurement().mklick == 1;
+        evictCaches();
         const double seconds = timed([&] {
             session.click(screen.x(), screen.y());
             ProgramSession::settle();
         });
+        evictCaches();
         if (i >= 2)
-            (start ? times.starts : times.ends).push_back(seconds);
+            (start ? times.starts : times.ends).add(seconds, timedFloor());
     }
 }
 
-void measureView(ProgramSession& session, const View& view, Times& times) {
-    showMarked(view);
-    // The samples of every 8th pixel that far zoomed-out views read are made while the event loop
-    // is idle once the view is zoomed out. Stepping on from 1/4 to 1/8 at once, with no pause
-    // between, the step makes those it shows itself.
-    zoomToMiddle(Zoom());
-    Form2->ScrollBox->zoomTo(Zoom::fromStep(-2), middleOfWindow());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    times.firstEighth.push_back(timed([] {
-        Form2->ScrollBox->zoomTo(Zoom::fromStep(-3), middleOfWindow());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    }));
+// Stepping out from 100 % to 1/8 with no pause between the steps (only their repaints): the
+// step to 1/8 makes the samples of every 8th pixel it shows and finds the marks it shows itself.
+// Then the same after a pause at 1/4, in which the event loop made and found them ahead.
+void timeFirstEighth(const View& view, Times& times) {
+    const auto stepTo = [](int step) {
+        Form2->ScrollBox->zoomTo(Zoom::fromStep(step), middleOfWindow());
+        repaintNow();
+    };
+    showMarked(view, true);
+    stepTo(-1);
+    stepTo(-2);
+    evictCaches();
+    const double straight = timed([&] { stepTo(-3); });
+    evictCaches();
+    times.firstEighth.add(straight, timedFloor());
     ProgramSession::settle();
-    // After a pause at 1/4, in which the event loop was idle.
-    zoomToMiddle(Zoom());
-    showMarked(view);
+
+    showMarked(view, false);
     zoomToMiddle(Zoom::fromStep(-2));
-    times.pausedEighth.push_back(timed([] {
-        Form2->ScrollBox->zoomTo(Zoom::fromStep(-3), middleOfWindow());
-        ProgramSession::settle();
-    }));
+    pause();
+    evictCaches();
+    const double paused = timed([&] { stepTo(-3); });
+    evictCaches();
+    times.pausedEighth.add(paused, timedFloor());
+}
+
+void measureView(const View& view, Times& times) {
+    timeFirstEighth(view, times);
+    showMarked(view, false);
     for (int step = Zoom::kMinStep; step <= Zoom::kMaxStep; ++step) {
         zoomToMiddle(Zoom::fromStep(step));
         for (int round = 0; round < kRounds; ++round)
-            at(times.repaint, step).push_back(timed(repaintWindow));
+            timeWithFloor(
+                at(times.repaint, step), [] {}, repaintWindow);
         // Across, or where the picture fits across, down; nothing where it fits both ways.
         QScrollBar* bar = Form2->ScrollBox->horizontalScrollBar();
         int tenth = Form2->ScrollBox->viewport()->width() / 10;
@@ -153,81 +222,83 @@ void measureView(ProgramSession& session, const View& view, Times& times) {
         for (int round = 0; round < kRounds && bar->maximum() >= tenth; ++round) {
             // Back and forth, so as to stay where there is room to go.
             const int by = bar->value() + tenth <= bar->maximum() ? tenth : -tenth;
-            at(times.pan, step).push_back(timed([&] {
+            timeWithFloor(at(times.pan, step), ProgramSession::settle, [&] {
                 bar->setValue(bar->value() + by);
-                ProgramSession::settle();
-            }));
+                repaintNow();
+            });
         }
     }
     for (int step = Zoom::kMinStep; step < Zoom::kMaxStep; ++step) {
         for (int round = 0; round < kRounds; ++round) {
-            zoomToMiddle(Zoom::fromStep(step));
-            at(times.zoomIn, step).push_back(timed([&] {
-                Form2->ScrollBox->zoomTo(Zoom::fromStep(step + 1), middleOfWindow());
-                ProgramSession::settle();
-            }));
-            at(times.zoomOut, step).push_back(timed([&] {
-                Form2->ScrollBox->zoomTo(Zoom::fromStep(step), middleOfWindow());
-                ProgramSession::settle();
-            }));
+            timeWithFloor(
+                at(times.zoomIn, step), [&] { zoomToMiddle(Zoom::fromStep(step)); },
+                [&] {
+                    Form2->ScrollBox->zoomTo(Zoom::fromStep(step + 1), middleOfWindow());
+                    repaintNow();
+                });
+            timeWithFloor(
+                at(times.zoomOut, step), [&] { zoomToMiddle(Zoom::fromStep(step + 1)); },
+                [&] {
+                    Form2->ScrollBox->zoomTo(Zoom::fromStep(step), middleOfWindow());
+                    repaintNow();
+                });
         }
     }
     zoomToMiddle(Zoom());
-    timeClicks(session, times.click100);
+    timeClicks(times.click100);
     zoomToMiddle(Zoom::fromStep(2));
-    timeClicks(session, times.click400);
+    timeClicks(times.click400);
     zoomToMiddle(Zoom());
 }
 
-double perClick(const ClickTimes& times) {
-    return (median(times.starts) + median(times.ends)) / 2;
+// The worst of a kind over the levels: its time, and its ratio to its floor (each the worst).
+void publishWorst(benchmark::State& state, const std::string& name, const PairedTimes* byLevel,
+                  int levels) {
+    double time = -1, ratio = -1;
+    for (int i = 0; i < levels; ++i) {
+        if (byLevel[i].empty())
+            continue;
+        time = std::max(time, median(byLevel[i].times) * 1e3);
+        ratio = std::max(ratio, median(byLevel[i].ratios));
+    }
+    state.counters[name + "_worst_ms"] = time;
+    state.counters[name + "_worst_x_floor"] = ratio;
 }
 
 // All views in turn in each repetition, so that the machine's other work falls on all alike.
 void zoomedWindow(benchmark::State& state) {
     try {
-        ProgramSession& session = program();
         Times times[std::size(kViews)];
         for (auto _ : state) {
             for (std::size_t v = 0; v < std::size(kViews); ++v)
-                measureView(session, kViews[v], times[v]);
+                measureView(kViews[v], times[v]);
         }
-        session.expectNoMessages("zooming");
+        program().expectNoMessages("zooming");
         for (std::size_t v = 0; v < std::size(kViews); ++v) {
             const std::string prefix = kViews[v].name;
             const Times& t = times[v];
-            double worstRepaint = 0, worstPan = 0, worstIn = 0, worstOut = 0;
             for (int step = Zoom::kMinStep; step <= Zoom::kMaxStep; ++step) {
                 const std::size_t i = static_cast<std::size_t>(step - Zoom::kMinStep);
-                const double repaint = median(t.repaint[i]) * 1e3;
-                // -1: the picture fits the window, there is nothing to pan.
-                const double pan = t.pan[i].empty() ? -1 : median(t.pan[i]) * 1e3;
-                state.counters[prefix + "_repaint_" + levelName(step) + "_ms"] = repaint;
-                state.counters[prefix + "_pan_" + levelName(step) + "_ms"] = pan;
-                worstRepaint = std::max(worstRepaint, repaint);
-                worstPan = std::max(worstPan, pan);
+                // Empty (-1): the picture fits the window, there is nothing to pan.
+                t.repaint[i].publish(state, prefix + "_repaint_" + levelName(step));
+                t.pan[i].publish(state, prefix + "_pan_" + levelName(step));
                 if (step < Zoom::kMaxStep) {
-                    const double in = median(t.zoomIn[i]) * 1e3;
-                    const double out = median(t.zoomOut[i]) * 1e3;
-                    state.counters[prefix + "_in_from_" + levelName(step) + "_ms"] = in;
-                    state.counters[prefix + "_out_to_" + levelName(step) + "_ms"] = out;
-                    worstIn = std::max(worstIn, in);
-                    worstOut = std::max(worstOut, out);
+                    t.zoomIn[i].publish(state, prefix + "_in_from_" + levelName(step));
+                    t.zoomOut[i].publish(state, prefix + "_out_to_" + levelName(step));
                 }
             }
-            state.counters[prefix + "_repaint_worst_ms"] = worstRepaint;
-            state.counters[prefix + "_pan_worst_ms"] = worstPan;
-            state.counters[prefix + "_zoom_in_worst_ms"] = worstIn;
-            state.counters[prefix + "_zoom_out_worst_ms"] = worstOut;
-            state.counters[prefix + "_first_eighth_ms"] = median(t.firstEighth) * 1e3;
-            state.counters[prefix + "_paused_eighth_ms"] = median(t.pausedEighth) * 1e3;
-            state.counters[prefix + "_click_100_ms"] = perClick(t.click100) * 1e3;
-            state.counters[prefix + "_click_400_ms"] = perClick(t.click400) * 1e3;
-            state.counters[prefix + "_click_100_start_ms"] = median(t.click100.starts) * 1e3;
-            state.counters[prefix + "_click_100_end_ms"] = median(t.click100.ends) * 1e3;
-            state.counters[prefix + "_click_400_start_ms"] = median(t.click400.starts) * 1e3;
-            state.counters[prefix + "_click_400_end_ms"] = median(t.click400.ends) * 1e3;
+            publishWorst(state, prefix + "_repaint", t.repaint, kLevels);
+            publishWorst(state, prefix + "_pan", t.pan, kLevels);
+            publishWorst(state, prefix + "_zoom_in", t.zoomIn, kLevels - 1);
+            publishWorst(state, prefix + "_zoom_out", t.zoomOut, kLevels - 1);
+            t.firstEighth.publish(state, prefix + "_first_eighth");
+            t.pausedEighth.publish(state, prefix + "_paused_eighth");
+            t.click100.starts.publish(state, prefix + "_click_100_start");
+            t.click100.ends.publish(state, prefix + "_click_100_end");
+            t.click400.starts.publish(state, prefix + "_click_400_start");
+            t.click400.ends.publish(state, prefix + "_click_400_end");
         }
+        stopProgram();  // the largest picture's memory goes with it
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -238,7 +309,6 @@ void zoomedWindow(benchmark::State& state) {
 void registerZoomBenchmarks() {
     benchmark::RegisterBenchmark("Zoom/Window/Alternating", zoomedWindow)
         ->Iterations(1)
-        ->Repetitions(5)
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
 }

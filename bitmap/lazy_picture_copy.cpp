@@ -72,6 +72,7 @@ void LazyPictureCopy::markDrawn(const QRect& area) {
         for (int run = first; run <= last; ++run)
             set(drawn_, drawnBit(y, run));
     }
+    forgetChanges(r.top(), r.bottom());
 }
 
 void LazyPictureCopy::takeArea(const QRect& area) {
@@ -97,6 +98,7 @@ void LazyPictureCopy::takePixel(int x, int y) {
         return;
     set(drawn_, drawnBit(y, runOf(x)));
     set(drawn_, drawnBit(y, lastRunOf(x)));
+    forgetChanges(y, y);
     const int first = chunkOf(x);
     const int last = lastChunkOf(x);
     if (isLazy() && (!isTaken(y, first) || !isTaken(y, last)))
@@ -173,31 +175,62 @@ QRgb readPixel(QImage::Format format, const uchar* p) {
     return pixel | 0xff000000u;
 }
 
+// `count` pixels of a row at x, x + step ... as RGB32, from the bytes of a row of a format that
+// readsDirectly(): the loop of every repaint that reads the picture itself.
+void readPixels(QImage::Format format, const uchar* row, int x, int step, int count, QRgb* out) {
+    if (format == QImage::Format_RGB888) {
+        const uchar* p = row + qsizetype(x) * 3;
+        const qsizetype stride = qsizetype(step) * 3;
+        for (int i = 0; i < count; ++i, p += stride) {
+            // Zoomed out the pixels lie far apart: the rows read are asked for ahead.
+            __builtin_prefetch(p + 1024);
+            out[i] = 0xff000000u | (QRgb(p[0]) << 16) | (QRgb(p[1]) << 8) | p[2];
+        }
+        return;
+    }
+    const auto* p = reinterpret_cast<const QRgb*>(row) + x;
+    for (int i = 0; i < count; ++i, p += step)
+        out[i] = *p | 0xff000000u;
+}
+
 }  // namespace
 
-void LazyPictureCopy::sampleRow(int y, const int* columns, int count, QRgb* out) const {
+void LazyPictureCopy::sampleRow(int y, int x, int step, int count, QRgb* out) const {
+    if (count <= 0)
+        return;
     const QImage& own = image_;
     const QImage::Format format = own.format();
     if (!readsDirectly(format)) {
         // Formats this program does not show: slow, but right.
         for (int i = 0; i < count; ++i) {
-            const int x = columns[i];
-            const bool mine = !isLazy() || (isTaken(y, chunkOf(x)) && isTaken(y, lastChunkOf(x)));
-            out[i] = (mine ? own : original_).pixel(x, y) | 0xff000000u;
+            const int at = x + i * step;
+            const bool mine = !isLazy() || (isTaken(y, chunkOf(at)) && isTaken(y, lastChunkOf(at)));
+            out[i] = (mine ? own : original_).pixel(at, y) | 0xff000000u;
         }
         return;
     }
     const uchar* ownRow = own.constScanLine(y);
     if (!isLazy()) {
-        for (int i = 0; i < count; ++i)
-            out[i] = readPixel(format, ownRow + qsizetype(columns[i]) * bytesPerPixel_);
+        readPixels(format, ownRow, x, step, count, out);
         return;
     }
+    // A chunk at a time from the image that holds it; a pixel across two chunks is the copy's
+    // only when both are taken.
     const uchar* originalRow = original_.constScanLine(y);
-    for (int i = 0; i < count; ++i) {
-        const int x = columns[i];
-        const bool mine = isTaken(y, chunkOf(x)) && isTaken(y, lastChunkOf(x));
-        out[i] = readPixel(format, (mine ? ownRow : originalRow) + qsizetype(x) * bytesPerPixel_);
+    for (int i = 0; i < count;) {
+        const int at = x + i * step;
+        const int chunk = chunkOf(at);
+        if (lastChunkOf(at) != chunk) {
+            const bool mine = isTaken(y, chunk) && isTaken(y, chunk + 1);
+            readPixels(format, mine ? ownRow : originalRow, at, 1, 1, out + i);
+            ++i;
+            continue;
+        }
+        // The last pixel whose bytes all lie in this chunk.
+        const int lastWhole = static_cast<int>(chunkStart(chunk + 1) / bytesPerPixel_) - 1;
+        const int n = std::min(count - i, (lastWhole - at) / step + 1);
+        readPixels(format, isTaken(y, chunk) ? ownRow : originalRow, at, step, n, out + i);
+        i += n;
     }
 }
 
@@ -207,7 +240,6 @@ void LazyPictureCopy::makeSampleTile(int tileRow, int tile) {
     const int left = tile * kSampleTileWidth;
     const int right = std::min(left + kSampleTileWidth, samples_.width()) - 1;
     const QImage::Format format = base_.format();
-    const qsizetype stride = qsizetype(kSampleStep) * (base_.depth() / 8);
     for (int j = top; j <= bottom; ++j) {
         const int y = j * kSampleStep;
         auto* out = reinterpret_cast<QRgb*>(samples_.scanLine(j));
@@ -216,9 +248,8 @@ void LazyPictureCopy::makeSampleTile(int tileRow, int tile) {
                 out[i] = base_.pixel(i * kSampleStep, y) | 0xff000000u;
             continue;
         }
-        const uchar* row = base_.constScanLine(y);
-        for (int i = left; i <= right; ++i)
-            out[i] = readPixel(format, row + i * stride);
+        readPixels(format, base_.constScanLine(y), left * kSampleStep, kSampleStep,
+                   right - left + 1, out + left);
     }
     sampled_[static_cast<std::size_t>(tileRow * sampleTilesAcross_ + tile)] = true;
 }
@@ -252,8 +283,13 @@ bool LazyPictureCopy::makeSamples(int tiles) {
 void LazyPictureCopy::sampleCopiedRow(int y, int x, int step, int count, QRgb* out) {
     if (count <= 0)
         return;
-    if (!haveSamples()) {
-        // No room for them: from the picture itself.
+    const QImage::Format format = base_.format();
+    if (step < kSampleStep || !haveSamples()) {
+        // From the picture itself (also where there is no room for samples).
+        if (readsDirectly(format)) {
+            readPixels(format, base_.constScanLine(y), x, step, count, out);
+            return;
+        }
         for (int i = 0; i < count; ++i)
             out[i] = base_.pixel(x + i * step, y) | 0xff000000u;
         return;
@@ -268,8 +304,109 @@ void LazyPictureCopy::sampleCopiedRow(int y, int x, int step, int count, QRgb* o
             makeSampleTile(tileRow, tile);
     }
     const auto* row = reinterpret_cast<const QRgb*>(samples_.constScanLine(j));
+    if (every == 1) {
+        std::memcpy(out, row + first, static_cast<std::size_t>(count) * sizeof(QRgb));
+        return;
+    }
     for (int i = 0, at = first; i < count; ++i, at += every)
         out[i] = row[at];
+}
+
+void LazyPictureCopy::changed(const QRect& area) {
+    const QRect r = area & rect();
+    if (!r.isEmpty())
+        forgetChanges(r.top(), r.bottom());
+}
+
+void LazyPictureCopy::forgetChanges(int top, int bottom) {
+    if (changesKnown_.empty())
+        return;
+    for (int y = top; y <= bottom; ++y)
+        changesKnown_[static_cast<std::size_t>(y)] = false;
+    nextUnknownRow_ = std::min(nextUnknownRow_, top);
+}
+
+bool LazyPictureCopy::findChangesAhead(int rows) const {
+    if (drawn_.empty() || base_.isNull())
+        return false;
+    const int height = size().height();
+    for (; nextUnknownRow_ < height && rows > 0; ++nextUnknownRow_) {
+        if (!changesKnown_.empty() && changesKnown_[static_cast<std::size_t>(nextUnknownRow_)])
+            continue;
+        changesOfRow(nextUnknownRow_);
+        --rows;
+    }
+    return nextUnknownRow_ < height;
+}
+
+template <int BytesPerPixel>
+void LazyPictureCopy::findChanges(int y, std::vector<Change>& changes) const {
+    const int bpp = BytesPerPixel > 0 ? BytesPerPixel : bytesPerPixel_;
+    const QImage::Format format = image_.format();
+    changes.clear();
+    const std::uint64_t* words = drawn_.data() + static_cast<std::size_t>(y) * drawnWordsPerRow_;
+    const uchar* ownRow = nullptr;
+    const uchar* baseRow = nullptr;
+    for (std::size_t word = 0; word < drawnWordsPerRow_; ++word) {
+        for (std::uint64_t bits = words[word]; bits != 0; bits &= bits - 1) {
+            const int run = static_cast<int>(word * 64) + std::countr_zero(bits);
+            // The pixels whose first byte lies in this run; one that reaches into the next is
+            // compared here whole, unless the next was not drawn on (then neither was it).
+            const qsizetype start = qsizetype(run) * kDrawnBytes;
+            const qsizetype end = std::min(start + kDrawnBytes, rowBytes_);
+            const int from = static_cast<int>((start + bpp - 1) / bpp);
+            int to = static_cast<int>((end - 1) / bpp);
+            const int toRun = static_cast<int>((qsizetype(to) * bpp + bpp - 1) / kDrawnBytes);
+            if (toRun != run && !isDrawn(y, toRun))
+                --to;
+            if (!ownRow) {
+                ownRow = image_.constScanLine(y);
+                baseRow = base_.constScanLine(y);
+            }
+            for (int x = from; x <= to; ++x) {
+                const qsizetype at = qsizetype(x) * bpp;
+                if (std::memcmp(ownRow + at, baseRow + at, static_cast<std::size_t>(bpp)) != 0) {
+                    changes.push_back({x, readsDirectly(format)
+                                              ? readPixel(format, ownRow + at)
+                                              : image_.pixel(x, y) | 0xff000000u});
+                }
+            }
+        }
+    }
+}
+
+void LazyPictureCopy::RowChanges::assign(const std::vector<Change>& changes) {
+    count = static_cast<int>(changes.size());
+    more.reset();
+    if (count > kInPlace)
+        more = std::make_unique<Change[]>(changes.size());
+    std::copy(changes.begin(), changes.end(), count > kInPlace ? more.get() : inPlace);
+}
+
+const LazyPictureCopy::RowChanges& LazyPictureCopy::changesOfRow(int y) const {
+    if (changesKnown_.empty()) {
+        changes_ = std::vector<RowChanges>(static_cast<std::size_t>(size().height()));
+        changesKnown_.assign(static_cast<std::size_t>(size().height()), false);
+    }
+    RowChanges& row = changes_[static_cast<std::size_t>(y)];
+    if (!changesKnown_[static_cast<std::size_t>(y)]) {
+        // The formats the program shows with their pixel size known to the compiler: the
+        // divisions by it become multiplications.
+        switch (bytesPerPixel_) {
+            case 3:
+                findChanges<3>(y, found_);
+                break;
+            case 4:
+                findChanges<4>(y, found_);
+                break;
+            default:
+                findChanges<0>(y, found_);
+                break;
+        }
+        row.assign(found_);
+        changesKnown_[static_cast<std::size_t>(y)] = true;
+    }
+    return row;
 }
 
 void LazyPictureCopy::firstChangedInBlocks(
@@ -278,19 +415,21 @@ void LazyPictureCopy::firstChangedInBlocks(
     const QRect r = area & rect();
     if (drawn_.empty() || r.isEmpty() || base_.isNull() || block < 1)
         return;
-    // What was drawn on is the copy's own, lazy or complete; runs drawn on lie in chunks taken.
-    const QImage& own = image_;
-    const QImage::Format format = own.format();
-    const int first = runOf(r.left());
-    const int last = lastRunOf(r.right());
-    const int blockFirst = (r.left() - area.left()) / block;
-    const auto blockOf = [&](int x) { return (x - area.left()) / block - blockFirst; };
+    if (image_.constBits() == base_.constBits())
+        return;  // complete and still sharing the picture's data: nothing drawn differs
+    // Blocks are a power of two wide when they are a zoom's: a shift instead of a division.
+    const int shift = std::has_single_bit(static_cast<unsigned>(block))
+                          ? std::countr_zero(static_cast<unsigned>(block))
+                          : -1;
+    const auto blocks = [&](int length) { return shift >= 0 ? length >> shift : length / block; };
+    const int blockFirst = blocks(r.left() - area.left());
     // Which blocks of the current row of blocks have their change.
-    std::vector<char> done(static_cast<std::size_t>(blockOf(r.right()) + 1));
+    std::vector<char> done(
+        static_cast<std::size_t>(blocks(r.right() - area.left()) - blockFirst + 1));
     std::size_t left = 0;  // blocks of the row without one yet
     int blockRow = -1;
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        const int j = (y - area.top()) / block;
+        const int j = blocks(y - area.top());
         if (j != blockRow) {
             blockRow = j;
             std::fill(done.begin(), done.end(), 0);
@@ -298,59 +437,17 @@ void LazyPictureCopy::firstChangedInBlocks(
         }
         if (left == 0)
             continue;
-        const uchar* ownRow = own.constScanLine(y);
-        const uchar* baseRow = base_.constScanLine(y);
-        if (ownRow == baseRow)
-            continue;
-        const std::uint64_t* words =
-            drawn_.data() + static_cast<std::size_t>(y) * drawnWordsPerRow_;
-        for (int word = first / 64; word <= last / 64; ++word) {
-            std::uint64_t bits = words[word];
-            if (word == first / 64)
-                bits &= ~std::uint64_t(0) << (first % 64);
-            if (word == last / 64 && last % 64 != 63)
-                bits &= (std::uint64_t(1) << (last % 64 + 1)) - 1;
-            for (; bits != 0; bits &= bits - 1) {
-                const int run = word * 64 + std::countr_zero(bits);
-                // The pixels whose first byte lies in this run; one that reaches into the next is
-                // compared here whole, unless the next was not drawn on (then neither was it).
-                const qsizetype start = qsizetype(run) * kDrawnBytes;
-                const qsizetype end = std::min(start + kDrawnBytes, rowBytes_);
-                const int from = std::max(
-                    r.left(), static_cast<int>((start + bytesPerPixel_ - 1) / bytesPerPixel_));
-                int to = std::min(r.right(), static_cast<int>((end - 1) / bytesPerPixel_));
-                if (lastRunOf(to) != run && !isDrawn(y, lastRunOf(to)))
-                    --to;
-                if (from > to)
-                    continue;
-                // Only the blocks without their change yet are looked at.
-                for (int b = blockOf(from); b <= blockOf(to); ++b) {
-                    auto& blockDone = done[static_cast<std::size_t>(b)];
-                    if (blockDone)
-                        continue;
-                    const int blockLeft = area.left() + (b + blockFirst) * block;
-                    const int x0 = std::max(from, blockLeft);
-                    const int x1 = std::min(to, blockLeft + block - 1);
-                    const qsizetype firstByte = qsizetype(x0) * bytesPerPixel_;
-                    const auto bytes =
-                        static_cast<std::size_t>((qsizetype(x1) + 1) * bytesPerPixel_ - firstByte);
-                    if (std::memcmp(ownRow + firstByte, baseRow + firstByte, bytes) == 0)
-                        continue;
-                    for (int x = x0; x <= x1; ++x) {
-                        const qsizetype at = qsizetype(x) * bytesPerPixel_;
-                        if (std::memcmp(ownRow + at, baseRow + at,
-                                        static_cast<std::size_t>(bytesPerPixel_)) == 0) {
-                            continue;
-                        }
-                        blockDone = 1;
-                        --left;
-                        found(b + blockFirst, j,
-                              readsDirectly(format) ? readPixel(format, ownRow + at)
-                                                    : own.pixel(x, y) | 0xff000000u);
-                        break;
-                    }
-                }
-            }
+        const RowChanges& row = changesOfRow(y);
+        const Change* c = std::lower_bound(row.begin(), row.end(), r.left(),
+                                           [](const Change& a, int x) { return a.x < x; });
+        for (; c != row.end() && c->x <= r.right(); ++c) {
+            const int b = blocks(c->x - area.left());
+            char& blockDone = done[static_cast<std::size_t>(b - blockFirst)];
+            if (blockDone)
+                continue;
+            blockDone = 1;
+            --left;
+            found(b, j, c->colour);
         }
     }
 }

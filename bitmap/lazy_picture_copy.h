@@ -14,6 +14,7 @@
 #include <QRect>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class LazyPictureCopy {
@@ -45,21 +46,23 @@ public:
     // was taken, the copy's own otherwise (the rest of the span is taken first).
     void paint(const QRect& area, const std::function<void(const QImage&, const QRect&)>& paint);
 
-    // The copy's pixels of row y at the given columns (each within the picture) into `out`, as
-    // RGB32, each read from the image that holds it: nothing is taken, whatever the zoom.
-    void sampleRow(int y, const int* columns, int count, QRgb* out) const;
+    // The copy's pixels of row y at columns x, x + step ... (`count` of them, each within the
+    // picture; step at least 1) into `out`, as RGB32, each read from the image that holds it:
+    // nothing is taken, whatever the zoom.
+    void sampleRow(int y, int x, int step, int count, QRgb* out) const;
 
-    // Zoomed out by `step` (8 or more, a power of two): the pixels of the picture copied at
-    // (x + i * step, y) for i below `count`, as RGB32, into `out`; x and y multiples of 8, within
-    // the picture. Read from samples of every 8th pixel of every 8th row, made a band of rows at
-    // a time when first asked for: the picture's own rows lie too far apart to read quickly. The
-    // pixels drawn on are not among them (see firstChangedInBlocks).
+    // Zoomed out by `step`: the pixels of the picture copied at (x + i * step, y) for i below
+    // `count`, as RGB32, into `out`, within the picture; the pixels drawn on are not among them
+    // (see firstChangedInBlocks). From kSampleStep on (x and y its multiples) they are read from
+    // samples of every 16th pixel of every 16th row, made a tile at a time when first asked for:
+    // the picture's own rows lie too far apart to read quickly.
     void sampleCopiedRow(int y, int x, int step, int count, QRgb* out);
     // Makes up to `tiles` of those samples not made yet; false when all are made. A view that is
     // zoomed out calls it while idle, so that its next steps out find them.
     bool makeSamples(int tiles);
-    // Samples of every kSampleStep-th pixel and row.
-    static constexpr int kSampleStep = 8;
+    // Samples of every kSampleStep-th pixel and row: 1/256 of the picture, 4 bytes each (2.2 MB
+    // for 139 Mpx). Views from 1/2 to 1/8 read the picture itself, as fast as a plain loop can.
+    static constexpr int kSampleStep = 16;
 
     // Of the blocks of `block` x `block` pixels that tile `area` from its top-left corner: calls
     // found(i, j, colour) once for each block (the i-th across, the j-th down) that holds a pixel
@@ -69,6 +72,13 @@ public:
     // pixel drawn on that differs is found.
     void firstChangedInBlocks(const QRect& area, int block,
                               const std::function<void(int i, int j, QRgb colour)>& found) const;
+
+    // Pixels of `area` were written through drawable() (taken back, put back again): the marks
+    // there are looked for again. take() and takePixel() need no such word.
+    void changed(const QRect& area);
+    // Finds the marks of up to `rows` rows whose marks are not known yet, ahead of the repaints
+    // that show them zoomed out; false when all are known.
+    bool findChangesAhead(int rows) const;
 
     // When the copy is lazy and `target` holds its original's very data (same cache key), writes
     // only the taken pixels into `target`, which then equals the copy, makes the copy a new lazy
@@ -92,6 +102,30 @@ private:
         return static_cast<std::size_t>(y) * drawnWordsPerRow_ * 64 + static_cast<std::size_t>(run);
     }
     bool isDrawn(int y, int run) const { return isSet(drawn_, drawnBit(y, run)); }
+    // A pixel that differs: its column and the copy's colour there (as RGB32), so that a
+    // repaint need not read the picture to show it.
+    struct Change {
+        int x;
+        QRgb colour;
+    };
+    // The pixels of one row that differ, left to right: a few in place (a line crosses a row in
+    // a pixel or two), more on the heap.
+    struct RowChanges {
+        static constexpr int kInPlace = 3;
+        int count = 0;
+        Change inPlace[kInPlace];
+        std::unique_ptr<Change[]> more;
+        const Change* begin() const { return count <= kInPlace ? inPlace : more.get(); }
+        const Change* end() const { return begin() + count; }
+        void assign(const std::vector<Change>& changes);
+    };
+    // The pixels of row y drawn on that differ from the picture copied, found again only when
+    // the row was drawn on since. findChanges looks them up among the runs drawn on, for pixels
+    // of BytesPerPixel bytes (0: bytesPerPixel_).
+    const RowChanges& changesOfRow(int y) const;
+    template <int BytesPerPixel>
+    void findChanges(int y, std::vector<Change>& changes) const;
+    void forgetChanges(int top, int bottom);
     static bool isSet(const std::vector<std::uint64_t>& bits, std::size_t b) {
         return (bits[b / 64] >> (b % 64)) & 1u;
     }
@@ -118,7 +152,7 @@ private:
     qsizetype rowBytes_ = 0;  // bytes of a row that hold pixels
     int chunksPerRow_ = 0;
     std::vector<std::uint64_t> taken_;  // one bit per chunk of each row, row after row
-    // Every 8th pixel of every 8th row of base_, and which tiles of kSampleTileWidth x
+    // Every 16th pixel of every 16th row of base_, and which tiles of kSampleTileWidth x
     // kSampleTileHeight samples are made, row of tiles after row; nothing until first asked for.
     QImage samples_;
     std::vector<bool> sampled_;
@@ -134,5 +168,12 @@ private:
     std::vector<std::uint64_t> drawn_;
     std::size_t drawnWordsPerRow_ = 0;
     static constexpr int kDrawnBytes = 64;
+    // The pixels that differ, row after row, for the rows looked at since they were last drawn
+    // on: what a zoomed-out repaint shows of the marks costs what they hold, not a look at the
+    // picture's rows. Nothing until first asked for.
+    mutable std::vector<RowChanges> changes_;
+    mutable std::vector<bool> changesKnown_;
+    mutable std::vector<Change> found_;  // reused while finding them
+    mutable int nextUnknownRow_ = 0;     // none before it is unknown
     std::int64_t takenCount_ = 0;
 };

@@ -8,8 +8,18 @@
 #include <cstring>
 
 ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     resizeToArea();
+}
+
+bool ImageControl::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        // In a parent that fills its background, the control paints that background beyond the
+        // picture itself and the parent need paint nothing under it: a window's worth of pixels
+        // written once instead of twice.
+        const QWidget* behind = parentWidget();
+        setAttribute(Qt::WA_OpaquePaintEvent, behind && behind->autoFillBackground());
+    }
+    return QWidget::event(event);
 }
 
 void ImageControl::resizeToArea() {
@@ -72,19 +82,25 @@ void ImageControl::setZoom(Zoom zoom) {
     zoom_ = zoom;
     resizeToArea();
     update();
-    if (zoom_.step() < 0 && !makingSamples_) {
-        makingSamples_ = true;
-        QTimer::singleShot(0, this, &ImageControl::makeSamplesWhileIdle);
-    }
+    startPreparing();
     Q_EMIT zoomChanged();
 }
 
-void ImageControl::makeSamplesWhileIdle() {
+void ImageControl::startPreparing() {
+    if (zoom_.step() < 0 && !preparing_) {
+        preparing_ = true;
+        QTimer::singleShot(0, this, &ImageControl::prepareWhileIdle);
+    }
+}
+
+void ImageControl::prepareWhileIdle() {
     // About a millisecond of work at a time, then the event loop again.
     constexpr int kTilesAtATime = 64;
-    makingSamples_ = zoom_.step() < 0 && picture_.makeSamples(kTilesAtATime);
-    if (makingSamples_)
-        QTimer::singleShot(0, this, &ImageControl::makeSamplesWhileIdle);
+    constexpr int kRowsAtATime = 2000;
+    preparing_ = zoom_.step() < 0 &&
+                 (picture_.makeSamples(kTilesAtATime) || picture_.findChangesAhead(kRowsAtATime));
+    if (preparing_)
+        QTimer::singleShot(0, this, &ImageControl::prepareWhileIdle);
 }
 
 QPoint ImageControl::pictureAt(QPoint screen) const {
@@ -117,18 +133,35 @@ void ImageControl::press(QPoint screen, Qt::MouseButton button, Qt::KeyboardModi
 
 void ImageControl::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (!zoom_.isActualSize()) {
-        const QRect exposed = event->rect() & screenPictureRect();
-        if (!exposed.isEmpty())
+    const QRect shown = screenPictureRect();
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+        // Beyond the picture, the parent's background, as the parent would have painted it.
+        const QWidget* behind = parentWidget();
+        const QBrush brush = behind->palette().brush(behind->backgroundRole());
+        painter.setBrushOrigin(mapFrom(behind, QPoint(0, 0)));
+        for (const QRect& rect : event->region() - shown) {
+            for (int top = rect.top(); top <= rect.bottom(); top += kBandRows) {
+                painter.fillRect(QRect(rect.left(), top, rect.width(),
+                                       std::min(kBandRows, rect.bottom() + 1 - top)),
+                                 brush);
+            }
+        }
+    }
+    const QRect exposed = event->rect() & shown;
+    if (!exposed.isEmpty()) {
+        if (!zoom_.isActualSize()) {
             paintZoomed(painter, exposed);
-    } else {
-        const QRect exposed = event->rect() & picture_.rect();
-        if (!exposed.isEmpty()) {
-            picture_.paint(exposed, [&](const QImage& source, const QRect& band) {
-                painter.drawImage(band.topLeft(), source, band);
+        } else {
+            picture_.paint(exposed, [&](const QImage& source, const QRect& rows) {
+                for (int top = rows.top(); top <= rows.bottom(); top += kBandRows) {
+                    const QRect band(rows.left(), top, rows.width(),
+                                     std::min(kBandRows, rows.bottom() + 1 - top));
+                    painter.drawImage(band.topLeft(), source, band);
+                }
             });
         }
     }
+    // What the current tool shows, over the picture and the area beyond it alike.
     if (overlay_) {
         painter.setClipRect(event->rect());
         overlay_(painter, event->rect());
@@ -136,41 +169,54 @@ void ImageControl::paintEvent(QPaintEvent* event) {
 }
 
 void ImageControl::paintZoomed(QPainter& painter, const QRect& exposed) {
-    // A band of screen rows at a time, through one small image.
-    constexpr int kBandRows = 64;
     const int width = exposed.width();
     if (screen_.width() < width) {
         screen_ = QImage(width, kBandRows, QImage::Format_RGB32);
         if (screen_.isNull())
             return;
     }
-    columns_.resize(static_cast<std::size_t>(width));
-    for (int i = 0; i < width; ++i)
-        columns_[static_cast<std::size_t>(i)] = zoom_.pictureAt(exposed.left() + i);
+    // Zoomed in, the picture's pixels in sight, each read once and then drawn as wide as the
+    // zoom makes it: `pixels` of them from picture column `firstColumn`, the first of them
+    // `firstWidth` screen pixels wide (the exposed area may begin inside it).
+    const int z = zoom_.screenLength(1);
+    const int firstColumn = zoom_.pictureAt(exposed.left());
+    const int firstWidth = zoom_.screenAt(firstColumn + 1) - exposed.left();
+    const int pixels = zoom_.step() > 0 ? 1 + (width - firstWidth + z - 1) / z : 0;
+    if (static_cast<int>(row_.size()) < pixels)
+        row_.resize(static_cast<std::size_t>(pixels));
+    const int step = zoom_.pictureLength(1);  // zoomed out: picture pixels per screen pixel
     for (int top = exposed.top(); top <= exposed.bottom(); top += kBandRows) {
         const int height = std::min(kBandRows, exposed.bottom() + 1 - top);
         // Each screen pixel from the one picture pixel it shows; zoomed in, rows of the same
-        // picture row are copies of the first. Zoomed out far, the pixels come from the picture
-        // as it was shown and the marks are put on them after.
+        // picture row are copies of the first. Zoomed out, the pixels come from the picture as it
+        // was shown and the marks are put on them after: a block whose first pixel was drawn on
+        // shows that pixel.
         int previous = -1;
         for (int j = 0; j < height; ++j) {
             const int y = zoom_.pictureAt(top + j);
             auto* out = reinterpret_cast<QRgb*>(screen_.scanLine(j));
-            if (y == previous)
+            if (y == previous) {
                 std::memcpy(out, screen_.constScanLine(j - 1), static_cast<std::size_t>(width) * 4);
-            else if (zoom_.pictureLength(1) >= LazyPictureCopy::kSampleStep)
-                picture_.sampleCopiedRow(y, columns_[0], zoom_.pictureLength(1), width, out);
-            else
-                picture_.sampleRow(y, columns_.data(), width, out);
+            } else if (zoom_.step() > 0) {
+                picture_.sampleRow(y, firstColumn, 1, pixels, row_.data());
+                // Screen pixel i shows the picture's pixel (i + phase) / z of those read.
+                const int phase = z - firstWidth;
+                const int shift = zoom_.step();
+                const QRgb* in = row_.data();
+                for (int i = 0; i < width; ++i)
+                    out[i] = in[(i + phase) >> shift];
+            } else {
+                picture_.sampleCopiedRow(y, firstColumn, step, width, out);
+            }
             previous = y;
         }
         if (zoom_.step() < 0) {
             // A mark is seen wherever it lies within a screen pixel's block.
             const QRect blocks(pictureAt(QPoint(exposed.left(), top)),
                                QSize(zoom_.pictureLength(width), zoom_.pictureLength(height)));
-            picture_.firstChangedInBlocks(
-                blocks, zoom_.pictureLength(1),
-                [&](int i, int j, QRgb c) { reinterpret_cast<QRgb*>(screen_.scanLine(j))[i] = c; });
+            picture_.firstChangedInBlocks(blocks, step, [&](int i, int j, QRgb c) {
+                reinterpret_cast<QRgb*>(screen_.scanLine(j))[i] = c;
+            });
         }
         painter.drawImage(QPoint(exposed.left(), top), screen_, QRect(0, 0, width, height));
     }

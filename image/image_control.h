@@ -86,6 +86,7 @@ Q_SIGNALS:
     void zoomChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -94,12 +95,18 @@ protected:
 
 private:
     void resizeToArea();
-    // While zoomed out, makes the samples far zoomed-out views read, a slice at a time whenever
-    // the event loop is idle.
-    void makeSamplesWhileIdle();
-    bool makingSamples_ = false;
+    // While zoomed out, makes the samples far zoomed-out views read and finds the marks they
+    // show, a slice at a time whenever the event loop is idle, so that the next steps out find
+    // them made.
+    void prepareWhileIdle();
+    void startPreparing();
+    bool preparing_ = false;
     // Paints `exposed` (within the picture) at a zoom other than 100 %.
     void paintZoomed(QPainter& painter, const QRect& exposed);
+    // Painting goes a band of rows at a time: Qt's raster engine splits a drawing of 96 rows or
+    // more into pieces for its thread pool and waits for them, and waking its threads costs more
+    // than the drawing.
+    static constexpr int kBandRows = 64;
 
     // Completing the copy changes no pixel the control shows, so const accessors may do it.
     mutable LazyPictureCopy picture_;
@@ -107,11 +114,15 @@ private:
     bool autoSize_ = true;
     QSize area_{129, 129};
     Zoom zoom_;
-    // Reused by every zoomed repaint: what it shows of a band of rows, and the picture's column
-    // for each screen column.
+    // Reused by every zoomed repaint: what it shows of a band of rows, and zoomed in the
+    // picture's pixels of one row in sight.
     QImage screen_;
-    std::vector<int> columns_;
+    std::vector<QRgb> row_;
     Overlay overlay_;
     // Repaints only what it drew on.
-    PictureSurface surface_{picture_, [this](const QRect& rect) { update(screenRect(rect)); }};
+    PictureSurface surface_{picture_, [this](const QRect& rect) {
+                                picture_.changed(rect);
+                                update(screenRect(rect));
+                                startPreparing();
+                            }};
 };

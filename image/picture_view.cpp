@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "image/image_control.h"
+#include "image/tiled_style.h"
 #include "platform/locale_facts.h"
 
 namespace {
@@ -22,6 +23,8 @@ PictureView::PictureView(ImageControl* control, QWidget* parent)
     : QScrollArea(parent), control_(control) {
     setWidget(control_);
     control_->installEventFilter(this);
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+        bar->setStyle(new TiledStyle(bar));
 }
 
 void PictureView::zoomIn() {

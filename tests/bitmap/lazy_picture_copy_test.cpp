@@ -153,18 +153,25 @@ TEST_P(LazyCopy, WritesIntoNoOtherPicture) {
     EXPECT_TRUE(copy.isLazy());
 }
 
-// Every third column of every row, as sampleRow reads them.
+// Every row read as zoomed views read them: every pixel, every 2nd, 3rd and 4th from several
+// columns on (the chunks of the lazy copy start within pixel 1365 in 24 bits), each to the
+// picture's last column or as near as the step comes.
 std::string sampledDifference(const LazyPictureCopy& copy, const QImage& expected) {
-    std::vector<int> columns;
-    for (int x = 0; x < expected.width(); x += 3)
-        columns.push_back(x);
-    columns.push_back(expected.width() - 1);
-    std::vector<QRgb> row(columns.size());
-    for (int y = 0; y < expected.height(); ++y) {
-        copy.sampleRow(y, columns.data(), static_cast<int>(columns.size()), row.data());
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (row[i] != (expected.pixel(columns[i], y) | 0xff000000u))
-                return "(" + std::to_string(columns[i]) + ", " + std::to_string(y) + ")";
+    std::vector<QRgb> row(static_cast<std::size_t>(expected.width()));
+    for (const int step : {1, 2, 3, 4}) {
+        for (const int from : {0, 1, 1364, 1365, 1366}) {
+            if (from >= expected.width())
+                continue;
+            const int count = (expected.width() - 1 - from) / step + 1;
+            for (int y = 0; y < expected.height(); ++y) {
+                copy.sampleRow(y, from, step, count, row.data());
+                for (int i = 0; i < count; ++i) {
+                    const int x = from + i * step;
+                    if (row[static_cast<std::size_t>(i)] != (expected.pixel(x, y) | 0xff000000u))
+                        return "(" + std::to_string(x) + ", " + std::to_string(y) + ") by " +
+                               std::to_string(step);
+                }
+            }
         }
     }
     return "";
@@ -188,13 +195,13 @@ TEST_P(LazyCopy, SamplesWhatItShowsAndTakesNothing) {
     EXPECT_EQ(sampledDifference(copy, expected), "");
 }
 
-// Zoomed out by 8 or more, the picture as it was copied, every step-th pixel of every step-th row,
+// Zoomed out by 16 or more, the picture as it was copied, every step-th pixel of every step-th row,
 // its last ones included; marks are not among them.
 TEST_P(LazyCopy, SamplesThePictureCopiedFarZoomedOut) {
     const QImage source = original();
     LazyPictureCopy copy(source);
     mark(copy);
-    for (const int step : {8, 16, 32}) {
+    for (const int step : {16, 32, 64}) {
         const int count = (source.width() + step - 1) / step;
         std::vector<QRgb> row(static_cast<std::size_t>(count));
         for (int y = 0; y < source.height(); y += step) {
@@ -215,22 +222,23 @@ TEST_P(LazyCopy, SamplesThePictureCopiedFarZoomedOut) {
 // Samples are made a tile of 128 x 16 at a time: asked for in any order, from several rows of
 // tiles and across their edges, they are the picture's.
 TEST(LazyCopySamples, AreThePicturesAcrossTheTiles) {
-    const QImage source = noisePicture(2100, 400, QImage::Format_RGB888);  // 263 x 50 samples
+    const QImage source = noisePicture(4200, 800, QImage::Format_RGB888);  // 263 x 50 samples
+    ASSERT_EQ(LazyPictureCopy::kSampleStep, 16);
     LazyPictureCopy copy(source);
     std::vector<QRgb> row(263);
-    for (const int y : {392, 128, 120, 0, 256}) {
-        copy.sampleCopiedRow(y, 1016, 8, 3, row.data());  // samples 127 to 129
+    for (const int y : {784, 256, 240, 0, 512}) {
+        copy.sampleCopiedRow(y, 2032, 16, 3, row.data());  // samples 127 to 129
         for (int i = 0; i < 3; ++i)
-            ASSERT_EQ(row[std::size_t(i)], source.pixel(1016 + 8 * i, y) | 0xff000000u) << y;
-        copy.sampleCopiedRow(y, 0, 8, 263, row.data());
+            ASSERT_EQ(row[std::size_t(i)], source.pixel(2032 + 16 * i, y) | 0xff000000u) << y;
+        copy.sampleCopiedRow(y, 0, 16, 263, row.data());
         for (int i = 0; i < 263; ++i)
-            ASSERT_EQ(row[std::size_t(i)], source.pixel(8 * i, y) | 0xff000000u) << y << ": " << i;
+            ASSERT_EQ(row[std::size_t(i)], source.pixel(16 * i, y) | 0xff000000u) << y << ": " << i;
     }
 }
 
 // Made ahead a few tiles at a time, until all are made: 263 x 50 samples are 3 x 4 tiles.
 TEST(LazyCopySamples, AreMadeAheadAFewTilesAtATime) {
-    const QImage source = noisePicture(2100, 400, QImage::Format_RGB32);
+    const QImage source = noisePicture(4200, 800, QImage::Format_RGB32);
     LazyPictureCopy copy(source);
     int calls = 1;
     while (copy.makeSamples(5))
@@ -238,9 +246,9 @@ TEST(LazyCopySamples, AreMadeAheadAFewTilesAtATime) {
     EXPECT_EQ(calls, 3);  // 5, 5 and the last 2
     EXPECT_FALSE(copy.makeSamples(5));
     std::vector<QRgb> row(263);
-    copy.sampleCopiedRow(392, 0, 8, 263, row.data());
+    copy.sampleCopiedRow(784, 0, 16, 263, row.data());
     for (int i = 0; i < 263; ++i)
-        ASSERT_EQ(row[std::size_t(i)], source.pixel(8 * i, 392)) << i;
+        ASSERT_EQ(row[std::size_t(i)], source.pixel(16 * i, 784)) << i;
 }
 
 // The pixels where `a` and `b` differ, with b's colour, row after row.
@@ -375,6 +383,44 @@ TEST(LazyCopyBlocks, GiveTheFirstChangeOfEachBlockRowAfterRow) {
         EXPECT_EQ(found, (std::vector<std::tuple<int, int, QRgb>>{{0, 0, blue | 0xff000000u},
                                                                   {1, 2, green | 0xff000000u}}));
     }
+}
+
+// The marks found are kept for the rows looked at: a mark taken back and put back through
+// drawable() (as undo and redo write) is told with changed(), a new one drawn is seen at once,
+// and finding them ahead of time finds the same.
+TEST(LazyCopyBlocks, FollowMarksTakenBackPutBackAndDrawnAgain) {
+    const QImage source = noisePicture(400, 60, QImage::Format_RGB888);
+    LazyPictureCopy copy(source);
+    const auto blocks = [&] {
+        std::vector<std::tuple<int, int, QRgb>> found;
+        copy.firstChangedInBlocks(source.rect(), 4,
+                                  [&](int i, int j, QRgb c) { found.emplace_back(i, j, c); });
+        return found;
+    };
+    const QPoint from(10, 10), to(300, 50);
+    traceLine(copy.size(), from, to, [&](int x, int y) { copy.takePixel(x, y); });
+    const QRect line = rasterLine(copy.drawable(), from, to, qRgb(0, 0, 0));
+    const auto drawn = blocks();
+    ASSERT_FALSE(drawn.empty());
+    // Taken back: the picture's own colours written where the line was.
+    for (int y = line.top(); y <= line.bottom(); ++y) {
+        for (int x = line.left(); x <= line.right(); ++x)
+            copy.drawable().setPixel(x, y, source.pixel(x, y));
+    }
+    copy.changed(line);
+    EXPECT_TRUE(blocks().empty());
+    // Put back, and found ahead.
+    rasterLine(copy.drawable(), from, to, qRgb(0, 0, 0));
+    copy.changed(line);
+    while (copy.findChangesAhead(7)) {
+    }
+    EXPECT_EQ(blocks(), drawn);
+    // A new mark on rows already looked at.
+    copy.takePixel(200, 2);
+    copy.drawable().setPixel(200, 2, qRgb(255, 0, 0));
+    const auto more = blocks();
+    ASSERT_EQ(more.size(), drawn.size() + 1);
+    EXPECT_EQ(more.front(), std::make_tuple(50, 0, qRgb(255, 0, 0)));
 }
 
 TEST(LazyCopyWithoutTakes, IsTheOriginalWhenCompleted) {

@@ -160,6 +160,39 @@ TEST_F(Zoomed, BeyondThePictureAPressHitsThePixelOfTheAreaUnderIt) {
 
 // --- What is drawn -------------------------------------------------------------------------
 
+// Beyond the picture the window shows the view's background, at every zoom and also in the part
+// of the area that lies outside the window: the control paints it there itself, in place of the
+// view painting under it.
+TEST_F(Zoomed, BeyondThePictureTheViewsBackgroundShows) {
+    Form2->Image1->setAutoSize(false);
+    Form2->Image1->setAreaSize(QSize(3000, 2000));
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    Form2->showPicture(picture);
+    const QColor background = viewport()->palette().color(viewport()->backgroundRole());
+    ASSERT_NE(background, QColor(10, 200, 30));
+    for (const int level : {-2, 0, 1}) {
+        SCOPED_TRACE(level);
+        setZoom(level);
+        scrollTo(QPoint(0, 0));
+        const QImage shown = viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int edge = Form2->Image1->zoom().screenLength(400);  // the picture's right edge
+        const int bottom = Form2->Image1->zoom().screenLength(300);
+        EXPECT_EQ(shown.pixelColor(edge - 1, bottom - 1), QColor(10, 200, 30));
+        for (const QPoint p : {QPoint(edge, 0), QPoint(edge + 50, bottom / 2), QPoint(0, bottom),
+                               QPoint(shown.width() - 1, shown.height() - 1)}) {
+            if (p.x() < shown.width() && p.y() < shown.height()) {
+                EXPECT_EQ(shown.pixelColor(p), background) << p.x() << "," << p.y();
+            }
+        }
+    }
+    // Scrolled to the area's far corner, where the picture is out of sight.
+    setZoom(0);
+    scrollTo(QPoint(3000, 2000));
+    const QImage far = viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(far.pixelColor(far.width() / 2, far.height() / 2), background);
+}
+
 // The pixel a screen pixel must show: the one a press there hits; zoomed out, the first pixel of
 // its block (row after row) that was drawn on, if one was. `original` is the picture as shown,
 // `marked` as it is now.
