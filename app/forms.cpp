@@ -42,7 +42,6 @@ void createForms() {
     Form3 = new TForm3;
     Form2->setDataView(Form3);
     Form2->setFullSizePicture(&Form1->Bitmap);
-    Form2->setPictureResolution(&Form1->pictureResolution);
     Form1->followImageWindow();
     // Every click, undo and redo, and every new measurement, reaches the recovery file.
     recovery = std::make_unique<RecoveryFile>(RecoveryFile::defaultFolder(),

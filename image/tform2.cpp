@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "bitmap/reduction.h"
-#include "calibration/picture_resolution.h"
 #include "image/auto_length_tool.h"
 #include "image/click_tool.h"
 #include "image/segmented_line_tool.h"
@@ -138,8 +137,7 @@ void TForm2::showWhatIsInForce() {
     followMode();
     ModeReadout->setText(modeText(measurement_));
     CalibrationReadout->setText(calibrationText(measurement_));
-    const PictureResolution none;
-    const PictureResolution& stated = resolution_ ? *resolution_ : none;
+    const PictureResolution& stated = resolution_;
     // Whether the resolution command is offered, for whoever looks here for the calibration.
     const QString withheld = resolutionWithheld(stated);
     CalibrationReadout->setToolTip(

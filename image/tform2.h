@@ -13,13 +13,12 @@
 #include <memory>
 #include <optional>
 
+#include "calibration/picture_resolution.h"
 #include "image/image_control.h"
 #include "image/image_tool.h"
 #include "image/picture_annotation.h"
 #include "image/picture_view.h"
 #include "measurement/measurement.h"
-
-struct PictureResolution;
 
 class DataView;
 class QLabel;
@@ -37,10 +36,9 @@ public:
     // where Auto Length finds the object under a press, and what the views of the picture are
     // views of. Bound once both windows exist.
     void setFullSizePicture(const QImage* picture) { fullSize_ = picture; }
-    // What the picture on display states of its resolution (the main window keeps it with the
-    // picture): what a scanner preset's whole number is weighed against. Bound once both windows
-    // exist.
-    void setPictureResolution(const PictureResolution* resolution) { resolution_ = resolution; }
+    // What the picture on display states of its resolution, told by the main window with each
+    // new picture: what a scanner preset's whole number is weighed against.
+    void setPictureResolution(const PictureResolution& resolution) { resolution_ = resolution; }
 
     // Puts a copy of `image` on display at 100 % with a new drawing surface (black pen); the
     // measurement is told, with the picture's scale (full-size pixels per pixel of `image`), as
@@ -152,7 +150,7 @@ private:
     Measurement& measurement_;
     DataView* dataView_ = nullptr;
     const QImage* fullSize_ = nullptr;
-    const PictureResolution* resolution_ = nullptr;
+    PictureResolution resolution_;
     std::optional<PictureAnnotation> annotation_;
     bool annotationShown_ = false;
     std::map<ToolKind, std::unique_ptr<ImageTool>> tools_;

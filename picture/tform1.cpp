@@ -248,6 +248,11 @@ void TForm1::updateCommandStates() {
     CalibrateFromResolution1->setStatusTip(resolutionTip);
 }
 
+void TForm1::setPictureResolution(const PictureResolution& resolution) {
+    pictureResolution = resolution;
+    Form2->setPictureResolution(resolution);
+}
+
 QString TForm1::resolutionWithheldNow() const {
     if (!load)
         return QStringLiteral("no picture is loaded");
@@ -390,7 +395,7 @@ void TForm1::loadPictureFile(const QString& path) {
         showMessage(kLoadFailed);
         return;
     }
-    pictureResolution = file.resolution;
+    setPictureResolution(file.resolution);
     try {
         showNewPicture();
         picture = path;
@@ -424,7 +429,7 @@ void TForm1::FromClipboard1Click() {
         if (copy.isNull())
             throw Error(QStringLiteral("Cannot copy the picture on the clipboard"));
         Bitmap = copy;
-        pictureResolution = PictureResolution{};
+        setPictureResolution(PictureResolution{});
         showNewPicture();
         pictureName_ = QStringLiteral("clipboard");
         updateCommandStates();

@@ -178,6 +178,8 @@ private:
     void loadPictureFile(const QString& path);
     // Shows the new Bitmap: its reduced copy on display in an image area of its full size.
     void showNewPicture();
+    // The resolution of the picture about to be shown, here and in the image window.
+    void setPictureResolution(const PictureResolution& resolution);
     // Why Calibrate from Resolution is not offered now; empty while it is.
     QString resolutionWithheldNow() const;
 
