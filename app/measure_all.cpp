@@ -9,10 +9,12 @@
 #include "files/ecotaxa_archive.h"
 #include "files/objects_table.h"
 #include "files/scanner_presets.h"
+#include "measurement/calibration_words.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/memo_text.h"
 #include "platform/program_version.h"
+#include "ruler/ruler_finder.h"
 
 namespace {
 
@@ -89,6 +91,27 @@ RunCalibrationResult resolveRunCalibration(const MeasureAllOptions& options) {
     return result;
 }
 
+RunCalibration pictureCalibration(const RunCalibration& run, const QImage& picture,
+                                  const PictureResolution& resolution) {
+    RunCalibration own = run;
+    if (run.kind == MeasureAllOptions::Calibration::Ruler) {
+        const std::optional<double> stated =
+            resolution.offered() ? std::optional(resolution.pixelsPerMm()) : std::nullopt;
+        const std::optional<Ruler> ruler = findRuler(picture, stated);
+        if (!ruler)
+            throw Error(QStringLiteral("no ruler found"));
+        own.pxPerMm = ruler->pixelsPerMm;
+        own.text = QStringLiteral("ruler");
+    } else if (run.kind == MeasureAllOptions::Calibration::Resolution) {
+        const QString withheld = resolutionWithheld(resolution);
+        if (!withheld.isEmpty())
+            throw Error(withheld);
+        own.pxPerMm = resolution.pixelsPerMm();
+        own.text = QStringLiteral("resolution");
+    }
+    return own;
+}
+
 int runMeasureAll(const MeasureAllOptions& options, const MeasureAllEngine& engine,
                   const MeasureAllStreams& streams, const std::function<qint64()>& memory) {
     const RunCalibrationResult calibration = resolveRunCalibration(options);
@@ -110,9 +133,11 @@ int runMeasureAll(const MeasureAllOptions& options, const MeasureAllEngine& engi
 
     const QDate today = QDate::currentDate();
     const bool vignettes = !options.ecotaxaPath.isEmpty();
-    const MeasurePicture measure = [&](const QString& path, const QImage& picture) {
+    const MeasurePicture measure = [&](const QString& path, const QImage& picture,
+                                       const PictureResolution& resolution) {
         PictureObjects objects;
-        objects.rows = engine(picture, path, options, calibration.calibration);
+        objects.rows = engine(picture, path, options,
+                              pictureCalibration(calibration.calibration, picture, resolution));
         const QString name = QFileInfo(path).fileName();
         for (ObjectRow& row : objects.rows) {
             row.picture = name;

@@ -13,16 +13,25 @@
 
 #include "app/command_line.h"
 #include "batch/batch_runner.h"
+#include "calibration/picture_resolution.h"
 #include "files/object_row.h"
 
 // The calibration the command line puts in force for every picture: a preset or --px-per-mm
 // fix pxPerMm and its name for the calibration column; --ruler and --resolution leave them to
-// each picture (kind tells which), none leaves sizes in pixels.
+// each picture (kind tells which; pictureCalibration fills them in), none leaves sizes in pixels.
 struct RunCalibration {
     MeasureAllOptions::Calibration kind = MeasureAllOptions::Calibration::None;
     std::optional<double> pxPerMm;
-    QString text;  // "preset Flatbed 600 dpi", "px-per-mm"
+    QString text;  // "preset Flatbed 600 dpi", "px-per-mm", "ruler", "resolution"
 };
+
+// The calibration one picture is measured under: the run's own, or for --ruler the ruler found
+// on `picture` (read with the help of the resolution its file states, if any) and for
+// --resolution the resolution its file states (`resolution`). Throws Error with the reason the
+// picture gives none ("no ruler found", "the picture states no resolution"), which fails that
+// file alone.
+RunCalibration pictureCalibration(const RunCalibration& run, const QImage& picture,
+                                  const PictureResolution& resolution);
 
 // Measure All on one full-size picture (RGB888, as loaded from `path`) under the run's options:
 // one row per object found, numbered from 1 in reading order, with everything but `picture` and

@@ -75,7 +75,7 @@ void measureFile(const QString& path, const MeasurePicture& measure, qint64 head
     if (!result.reason.isEmpty())
         return;
     try {
-        result.objects = measure(path, jpeg.image);
+        result.objects = measure(path, jpeg.image, jpeg.resolution);
         result.measured = true;
     } catch (const Error& e) {
         result.reason = e.message();

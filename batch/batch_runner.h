@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "calibration/picture_resolution.h"
 #include "files/object_row.h"
 #include "platform/system_memory.h"
 
@@ -24,10 +25,11 @@ struct PictureObjects {
 };
 
 // The work on one decoded picture (`path` as given, `picture` the full-size RGB888 bitmap, valid
-// for the call only). Runs on a worker thread, several at once on different pictures. Throws
-// Error (or any std::exception) for a picture it cannot measure: that file fails with the
-// message as its reason.
-using MeasurePicture = std::function<PictureObjects(const QString& path, const QImage& picture)>;
+// for the call only, `resolution` what its file states of its resolution). Runs on a worker
+// thread, several at once on different pictures. Throws Error (or any std::exception) for a
+// picture it cannot measure: that file fails with the message as its reason.
+using MeasurePicture = std::function<PictureObjects(const QString& path, const QImage& picture,
+                                                    const PictureResolution& resolution)>;
 
 struct BatchFileResult {
     QString file;  // as given

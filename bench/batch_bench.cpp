@@ -24,7 +24,8 @@ void batchDecode(benchmark::State& state, int jobs) {
         const QStringList files(kScans, file);
         BatchSettings settings;
         settings.jobs = jobs;
-        const MeasurePicture look = [](const QString&, const QImage& picture) {
+        const MeasurePicture look = [](const QString&, const QImage& picture,
+                                       const PictureResolution&) {
             benchmark::DoNotOptimize(picture.constScanLine(picture.height() - 1)[0]);
             return PictureObjects{};
         };

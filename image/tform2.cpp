@@ -5,13 +5,16 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 #include <optional>
 
 #include "bitmap/reduction.h"
 #include "image/auto_length_tool.h"
 #include "image/click_tool.h"
 #include "image/segmented_line_tool.h"
+#include "measurement/calibration_words.h"
 #include "measurement/in_force.h"
+#include "platform/convert.h"
 #include "ui/guard.h"
 
 TForm2* Form2 = nullptr;
@@ -32,9 +35,12 @@ TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::StyledPanel);
-    auto* lineLayout = new QHBoxLayout(line);
-    lineLayout->setContentsMargins(6, 2, 6, 2);
+    auto* rows = new QVBoxLayout(line);
+    rows->setContentsMargins(6, 2, 6, 2);
+    rows->setSpacing(2);
+    auto* lineLayout = new QHBoxLayout;
     lineLayout->setSpacing(24);
+    rows->addLayout(lineLayout);
     ModeReadout = new QLabel(line);
     CalibrationReadout = new QLabel(line);
     ZoomReadout = new QLabel(line);
@@ -45,6 +51,22 @@ TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
         lineLayout->addWidget(readout);
     }
     lineLayout->addStretch(1);
+    NoticeLine = new QWidget(line);
+    auto* noticeLayout = new QHBoxLayout(NoticeLine);
+    noticeLayout->setContentsMargins(0, 0, 0, 0);
+    noticeLayout->setSpacing(24);
+    NoticeReadout = new QLabel(NoticeLine);
+    RoundingReadout = new QLabel(NoticeLine);
+    // A warning: every size is off by more than the user would allow for.
+    RoundingReadout->setStyleSheet(QStringLiteral("color: #a01010"));
+    for (QLabel* readout : {NoticeReadout, RoundingReadout}) {
+        readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        readout->setMinimumWidth(1);
+        noticeLayout->addWidget(readout);
+    }
+    noticeLayout->addStretch(1);
+    NoticeLine->hide();
+    rows->addWidget(NoticeLine);
     layout->addWidget(line);
 
     // One tool per kind of press; the mode in force picks the current one.
@@ -71,6 +93,9 @@ TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
         return taken;
     });
     Image1->setOverlay([this](QPainter& painter, const QRect& exposed) {
+        // What was read off the picture lies under what the tool is doing now.
+        if (annotationShown_)
+            paintAnnotation(painter, *annotation_, shownPerFull(), 1 / zoom().pictureScale());
         tool_->paintOverlay(painter, exposed, *Image1);
     });
     connect(Image1, &ImageControl::zoomChanged, this, [this] {
@@ -112,6 +137,80 @@ void TForm2::showWhatIsInForce() {
     followMode();
     ModeReadout->setText(modeText(measurement_));
     CalibrationReadout->setText(calibrationText(measurement_));
+    const PictureResolution& stated = resolution_;
+    // Whether the resolution command is offered, for whoever looks here for the calibration.
+    const QString withheld = resolutionWithheld(stated);
+    CalibrationReadout->setToolTip(
+        withheld.isEmpty() ? QStringLiteral("The picture states ") + resolutionText(stated) +
+                                 QStringLiteral(": Measurement > Calibrate from Resolution puts ") +
+                                 floatToStr(std::round(stated.pixelsPerMm() * 1000) / 1000) +
+                                 QStringLiteral(" px/mm of the scan in force.")
+                           : QStringLiteral("Measurement > Calibrate from Resolution is greyed: ") +
+                                 withheld + QStringLiteral("."));
+    const RoundingWarning warning = roundingWarning(measurement_, stated);
+    RoundingReadout->setText(warning.warns()
+                                 ? QStringLiteral("The calibration in force is ") + warning.text
+                                 : QString());
+    RoundingReadout->setToolTip(warning.detail);
+    // A notice answers the command before; whatever changed since makes it old.
+    NoticeReadout->clear();
+    NoticeReadout->setToolTip({});
+    showNoticeLine();
+    followAnnotation();
+}
+
+void TForm2::showNotice(const QString& text, const QString& detail) {
+    NoticeReadout->setText(text);
+    NoticeReadout->setToolTip(detail);
+    showNoticeLine();
+}
+
+void TForm2::showNoticeLine() {
+    // An empty label would still take its place and the spacing after it.
+    NoticeReadout->setVisible(!NoticeReadout->text().isEmpty());
+    RoundingReadout->setVisible(!RoundingReadout->text().isEmpty());
+    NoticeLine->setVisible(NoticeReadout->isVisibleTo(NoticeLine) ||
+                           RoundingReadout->isVisibleTo(NoticeLine));
+}
+
+void TForm2::annotate(PictureAnnotation annotation) {
+    clearAnnotation();
+    annotation_ = std::move(annotation);
+    followAnnotation();
+}
+
+void TForm2::clearAnnotation() {
+    if (annotationShown_)
+        repaintAnnotation();
+    annotation_.reset();
+    annotationShown_ = false;
+}
+
+void TForm2::followAnnotation() {
+    const bool stands = annotation_ && annotation_->stands && annotation_->stands(measurement_);
+    if (stands == annotationShown_)
+        return;
+    annotationShown_ = stands;
+    repaintAnnotation();
+}
+
+QSizeF TForm2::shownPerFull() const {
+    const QSize shown = Image1->pictureSize();
+    if (!fullSize_ || fullSize_->isNull() || shown.isEmpty())
+        return {1, 1};
+    return {double(shown.width()) / fullSize_->width(),
+            double(shown.height()) / fullSize_->height()};
+}
+
+void TForm2::repaintAnnotation() {
+    if (!annotation_)
+        return;
+    const QRectF full = annotation_->bounds();
+    const QSizeF s = shownPerFull();
+    const QRectF shown(full.left() * s.width(), full.top() * s.height(), full.width() * s.width(),
+                       full.height() * s.height());
+    // Antialiased lines reach into the pixels beside them.
+    updateOverlay(shown.toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 QString TForm2::zoomText() const {

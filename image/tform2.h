@@ -11,9 +11,12 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "calibration/picture_resolution.h"
 #include "image/image_control.h"
 #include "image/image_tool.h"
+#include "image/picture_annotation.h"
 #include "image/picture_view.h"
 #include "measurement/measurement.h"
 
@@ -33,6 +36,9 @@ public:
     // where Auto Length finds the object under a press, and what the views of the picture are
     // views of. Bound once both windows exist.
     void setFullSizePicture(const QImage* picture) { fullSize_ = picture; }
+    // What the picture on display states of its resolution, told by the main window with each
+    // new picture: what a scanner preset's whole number is weighed against.
+    void setPictureResolution(const PictureResolution& resolution) { resolution_ = resolution; }
 
     // Puts a copy of `image` on display at 100 % with a new drawing surface (black pen); the
     // measurement is told, with the picture's scale (full-size pixels per pixel of `image`), as
@@ -95,6 +101,17 @@ public:
     // Repaints what the current tool draws over the picture in `pictureRect` (picture pixels).
     void updateOverlay(const QRect& pictureRect);
 
+    // Lines read off the full-size picture, shown over it in every view and zoom while they
+    // stand, until another annotation replaces them or clearAnnotation() (the picture replaced).
+    void annotate(PictureAnnotation annotation);
+    void clearAnnotation();
+    const PictureAnnotation* annotation() const { return annotation_ ? &*annotation_ : nullptr; }
+    bool annotationShown() const { return annotationShown_; }
+
+    // A word on what a command did, on the line under the picture ("No ruler found"), with
+    // `detail` as its tooltip, until the measurement changes or a picture is shown.
+    void showNotice(const QString& text, const QString& detail = {});
+
     PictureView* ScrollBox = nullptr;
     ImageControl* Image1 = nullptr;
     // Below the picture: the mode the next click is processed in, the calibration in force and
@@ -102,6 +119,11 @@ public:
     QLabel* ModeReadout = nullptr;
     QLabel* CalibrationReadout = nullptr;
     QLabel* ZoomReadout = nullptr;
+    // A second line, shown only while it has something to say: the last command's notice, and
+    // the warning where the calibration in force rounds the scale it stands for.
+    QWidget* NoticeLine = nullptr;
+    QLabel* NoticeReadout = nullptr;
+    QLabel* RoundingReadout = nullptr;
 
 Q_SIGNALS:
     void zoomChanged();
@@ -111,6 +133,14 @@ Q_SIGNALS:
 private:
     void showWhatIsInForce();
     void showZoom();
+    // The second line shown while one of its labels has a text.
+    void showNoticeLine();
+    // Whether the annotation stands now; repaints it where that changed.
+    void followAnnotation();
+    // Repaints the pixels of the displayed picture the annotation covers.
+    void repaintAnnotation();
+    // Displayed pixels per full-size pixel, across and down.
+    QSizeF shownPerFull() const;
     // The tool of the mode in force becomes the current one.
     void followMode();
     // Shows a view of the picture by `show`, and scrolls so that the point of the scan that was
@@ -120,6 +150,9 @@ private:
     Measurement& measurement_;
     DataView* dataView_ = nullptr;
     const QImage* fullSize_ = nullptr;
+    PictureResolution resolution_;
+    std::optional<PictureAnnotation> annotation_;
+    bool annotationShown_ = false;
     std::map<ToolKind, std::unique_ptr<ImageTool>> tools_;
     ImageTool* tool_ = nullptr;
 };

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <cmath>
+#include <optional>
 
 #include "ausgabe/tform3.h"
 #include "bitmap/bitmap_file.h"
@@ -23,6 +25,7 @@
 #include "files/objects_table.h"
 #include "files/record_rows.h"
 #include "image/tform2.h"
+#include "measurement/calibration_words.h"
 #include "measurement/in_force.h"
 #include "measurement/measurement.h"
 #include "measurement/modes.h"
@@ -30,6 +33,7 @@
 #include "platform/convert.h"
 #include "platform/locale_facts.h"
 #include "platform/program_version.h"
+#include "ruler/ruler_finder.h"
 #include "ui/busy_cursor.h"
 #include "ui/chooser.h"
 #include "ui/guard.h"
@@ -42,6 +46,8 @@ namespace {
 
 const QString kLoadFailed = QStringLiteral("unable to load file!");
 const QString kScannerFile = QStringLiteral("scanner.txt");
+// The ticks a ruler was read from, over the picture: a colour neither paper nor ink is.
+const QColor kRulerTicks(255, 96, 0);
 
 // The clipboard's picture as the program keeps it: a private copy of the same size, in the
 // 24-bit layout when it has one and in 32 bits otherwise.
@@ -190,6 +196,14 @@ void TForm1::createMenus() {
     Standard1 = modeActions_.at(Mode::Standard);
     Counting1 = modeActions_.at(Mode::Counting);
     AutoLength1 = modeActions_.at(Mode::AutoLength);
+    Measurement1->addSeparator();
+    CalibrateFromRuler1 =
+        addCommand(Measurement1, QStringLiteral("Calibrate from Ruler"),
+                   QKeySequence(Qt::CTRL | Qt::Key_7), &TForm1::calibrateFromRuler);
+    CalibrateFromResolution1 = addCommand(Measurement1, QStringLiteral("Calibrate from Resolution"),
+                                          QKeySequence(), &TForm1::calibrateFromResolution);
+    // A greyed item says why in its tooltip.
+    Measurement1->setToolTipsVisible(true);
     FullSize1->setCheckable(true);
     connect(FullSize1, &QAction::triggered, this, &TForm1::updateCommandStates);
 
@@ -212,6 +226,39 @@ void TForm1::updateCommandStates() {
     RedoClick->setEnabled(measurement_.canRedo());
     modeActions_.at(measurement_.mode())->setChecked(true);
     FullSize1->setChecked(load && Form2 && Form2->fullSizeView());
+
+    CalibrateFromRuler1->setEnabled(load);
+    const QString rulerTip =
+        load ? QStringLiteral(
+                   "Finds a millimetre or inch ruler on the full-size picture and puts "
+                   "its exact pixels per millimetre in force")
+             : QStringLiteral("Greyed: no picture is loaded");
+    CalibrateFromRuler1->setToolTip(rulerTip);
+    CalibrateFromRuler1->setStatusTip(rulerTip);
+    const QString withheld = resolutionWithheldNow();
+    CalibrateFromResolution1->setEnabled(withheld.isEmpty());
+    const QString resolutionTip =
+        withheld.isEmpty()
+            ? QStringLiteral("Puts the picture's ") + resolutionText(pictureResolution) +
+                  QStringLiteral(" in force: ") +
+                  floatToStr(std::round(pictureResolution.pixelsPerMm() * 1000) / 1000) +
+                  QStringLiteral(" px/mm of the scan")
+            : QStringLiteral("Greyed: ") + withheld;
+    CalibrateFromResolution1->setToolTip(resolutionTip);
+    CalibrateFromResolution1->setStatusTip(resolutionTip);
+}
+
+void TForm1::setPictureResolution(const PictureResolution& resolution) {
+    pictureResolution = resolution;
+    Form2->setPictureResolution(resolution);
+}
+
+QString TForm1::resolutionWithheldNow() const {
+    if (!load)
+        return QStringLiteral("no picture is loaded");
+    if (pictureName_ == QStringLiteral("clipboard"))
+        return QStringLiteral("a picture from the clipboard states no resolution");
+    return resolutionWithheld(pictureResolution);
 }
 
 void TForm1::followImageWindow() {
@@ -339,16 +386,21 @@ void TForm1::loadPicturePath(const QString& path) {
 
 void TForm1::loadPictureFile(const QString& path) {
     PictureFile file = readPictureFile(path);
-    if (file.bitmap)
+    if (file.bitmap) {
+        // What was read off the picture there was goes with it.
+        Form2->clearAnnotation();
         Bitmap = std::move(*file.bitmap);
+    }
     if (!file.loaded) {
         showMessage(kLoadFailed);
         return;
     }
+    setPictureResolution(file.resolution);
     try {
         showNewPicture();
         picture = path;
         pictureName_ = QFileInfo(path).fileName();
+        updateCommandStates();
     } catch (const std::exception&) {
         showMessage(kLoadFailed);
     }
@@ -371,13 +423,16 @@ void TForm1::FromClipboard1Click() {
         const QMimeData* data = clipboard->mimeData();
         if (!data || !data->hasImage())
             return;
+        Form2->clearAnnotation();
         Bitmap = QImage();
         const QImage copy = privateCopy(clipboard->image());
         if (copy.isNull())
             throw Error(QStringLiteral("Cannot copy the picture on the clipboard"));
         Bitmap = copy;
+        setPictureResolution(PictureResolution{});
         showNewPicture();
         pictureName_ = QStringLiteral("clipboard");
+        updateCommandStates();
     });
 }
 
@@ -469,6 +524,53 @@ void TForm1::Counting1Click() {
 
 void TForm1::AutoLength1Click() {
     guarded([&] { beginMode(Mode::AutoLength); });
+}
+
+void TForm1::calibrateFromRuler() {
+    guarded([&] {
+        if (!load)
+            return;
+        std::optional<Ruler> ruler;
+        {
+            const BusyCursor busy;
+            const std::optional<double> stated =
+                pictureResolution.offered() ? std::optional(pictureResolution.pixelsPerMm())
+                                            : std::nullopt;
+            ruler = findRuler(Bitmap, stated);
+        }
+        if (!ruler) {
+            Form2->showNotice(
+                QStringLiteral("No ruler found"),
+                QStringLiteral("Nothing on the full-size picture is a straight row of at least 20 "
+                               "evenly spaced ticks, longer every 5th and 10th (or an inch "
+                               "scale). The calibration in force stays."));
+            return;
+        }
+        const double pixelsPerMm = ruler->pixelsPerMm;
+        const QString note = rulerNote(ruler->tickCount(), ruler->uncertainty, ruler->divisionMm);
+        PictureAnnotation ticks;
+        for (const RulerTick& tick : ruler->ticks)
+            ticks.lines.push_back(tick.line);
+        ticks.colour = kRulerTicks;
+        // Shown while the calibration these ticks gave is the one in force.
+        ticks.stands = [pixelsPerMm, note](const MeasurementState& s) {
+            return s.std && s.standardKind == CalibrationKind::Ruler &&
+                   s.standardExact == pixelsPerMm && s.standardNote == note;
+        };
+        Form2->annotate(std::move(ticks));
+        measurement_.putExactCalibrationInForce(pixelsPerMm, CalibrationKind::Ruler, note,
+                                                QStringLiteral("Ruler Calibration"), *Form3);
+    });
+}
+
+void TForm1::calibrateFromResolution() {
+    guarded([&] {
+        if (!resolutionWithheldNow().isEmpty())
+            return;
+        measurement_.putExactCalibrationInForce(
+            pictureResolution.pixelsPerMm(), CalibrationKind::Resolution,
+            resolutionNote(pictureResolution), QStringLiteral("Resolution Calibration"), *Form3);
+    });
 }
 
 const QImage& TForm1::scanAsLoaded() const {

@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "calibration/picture_resolution.h"
 #include "files/measurement_export.h"
 #include "files/scanner_presets.h"
 #include "measurement/mode.h"
@@ -79,6 +80,12 @@ public:
     void Standard1Click();
     void Counting1Click();
     void AutoLength1Click();
+    // Calibrations of the scan that are no whole number, each an undo step of its own; the mode
+    // in force stays. From the ruler found on the full-size picture (its ticks then drawn over
+    // the picture while its calibration is in force), and from the resolution the picture's file
+    // states (offered only while it states one).
+    void calibrateFromRuler();
+    void calibrateFromResolution();
     // "Window": shows, raises and activates the image or the data window, also after it was closed.
     void showImageWindow();
     void showDataWindow();
@@ -95,6 +102,9 @@ public:
     std::vector<TScanner> scanners;
     QImage Bitmap;
     QImage bitmap_klein;
+    // What the picture on display states of its resolution: its file's, none for a picture from
+    // the clipboard.
+    PictureResolution pictureResolution;
 
     QLabel* Label2 = nullptr;
     ColourBox* ColorBox1 = nullptr;
@@ -128,6 +138,8 @@ public:
     QAction* Standard1 = nullptr;
     QAction* Counting1 = nullptr;
     QAction* AutoLength1 = nullptr;
+    QAction* CalibrateFromRuler1 = nullptr;
+    QAction* CalibrateFromResolution1 = nullptr;
     QMenu* WindowMenu = nullptr;
     QAction* WindowImage = nullptr;
     QAction* WindowData = nullptr;
@@ -166,6 +178,10 @@ private:
     void loadPictureFile(const QString& path);
     // Shows the new Bitmap: its reduced copy on display in an image area of its full size.
     void showNewPicture();
+    // The resolution of the picture about to be shown, here and in the image window.
+    void setPictureResolution(const PictureResolution& resolution);
+    // Why Calibrate from Resolution is not offered now; empty while it is.
+    QString resolutionWithheldNow() const;
 
     Measurement& measurement_;
     std::map<Mode, QAction*> modeActions_;

@@ -79,7 +79,9 @@ struct StandIn {
 };
 
 MeasurePicture useStandIn(StandIn& s) {
-    return [&s](const QString& path, const QImage& picture) { return s(path, picture); };
+    return [&s](const QString& path, const QImage& picture, const PictureResolution&) {
+        return s(path, picture);
+    };
 }
 
 TEST(BatchRunner, EveryFileInItsOrderEachFailureWithItsReason) {
@@ -160,7 +162,8 @@ TEST(BatchRunner, ResultsInTheOrderGivenWhateverFinishesFirst) {
         files << jpegFile(dir, QStringLiteral("scan%1.jpg").arg(i), 16 + i, 16);
     std::vector<QString> finished;
     std::mutex mutex;
-    const MeasurePicture slowFirst = [&](const QString& path, const QImage& picture) {
+    const MeasurePicture slowFirst = [&](const QString& path, const QImage& picture,
+                                         const PictureResolution&) {
         const int i = picture.width() - 16;
         std::this_thread::sleep_for(std::chrono::milliseconds((8 - i) * 15));
         {

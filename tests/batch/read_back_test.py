@@ -308,6 +308,41 @@ def main():
         check((scan["calibration"] == "preset Flatbed 300 dpi").all(), "bundled scan calibration")
         check((scan["picture"] == "sample_scan.jpg").all(), "bundled scan picture")
 
+        # Each picture by its own calibration: the bundled scan's ruler (12 px/mm), a picture's
+        # stated 300 dpi (300 / 25.4 px/mm); a picture without one is reported and skipped.
+        Image.new("RGB", (200, 100), "white").save(os.path.join(folder, "dpi300.jpg"),
+                                                   quality=95, dpi=(300, 300))
+        result = run(STANDIN, ["measure-all", "--ruler", "sample_scan.jpg", "scan, day 1.jpg"],
+                     folder)
+        err = result.stderr.decode()
+        check(result.returncode == 1, f"--ruler: status {result.returncode}: {err}")
+        check(re.search(r"\] scan, day 1\.jpg: failed: no ruler found$", err, re.M) is not None,
+              f"--ruler: the picture without one: {err}")
+        ruled = pandas.read_csv(io.BytesIO(result.stdout))
+        check(len(ruled) > 6 and set(ruled["picture"]) == {"sample_scan.jpg"},
+              f"--ruler: rows {len(ruled)}")
+        check((abs(ruled["px_per_mm"] / 12 - 1) < 0.0005).all(), f"--ruler: {ruled['px_per_mm']}")
+        check((ruled["calibration"] == "ruler").all(), "--ruler: calibration")
+        result = run(STANDIN, ["measure-all", "--resolution", "dpi300.jpg", "scan, day 1.jpg",
+                               "sample_scan.jpg"], folder)
+        err = result.stderr.decode()
+        check(result.returncode == 1, f"--resolution: status {result.returncode}: {err}")
+        for name in ("scan, day 1.jpg", "sample_scan.jpg"):
+            check(re.search(rf"\] {re.escape(name)}: failed: the picture states no resolution$",
+                            err, re.M) is not None, f"--resolution: {name}: {err}")
+        check("lengthmeasure: 1 of 3 files measured" in err, f"--resolution: count: {err}")
+        with open(os.path.join(folder, "dpi300.jpg"), "wb") as f:
+            # A dark square on it, so that it has an object to show its calibration.
+            image = Image.new("RGB", (200, 100), "white")
+            ImageDraw.Draw(image).rectangle([20, 20, 59, 59], fill="black")
+            image.save(f, "JPEG", quality=95, dpi=(300, 300))
+        result = run(STANDIN, ["measure-all", "--resolution", "dpi300.jpg"], folder)
+        stated = pandas.read_csv(io.BytesIO(result.stdout))
+        check(len(stated) == 1 and stated["px_per_mm"][0] == 300 / 25.4
+              and stated["calibration"][0] == "resolution",
+              f"--resolution: {stated.to_dict()}")
+        check(stated["length_mm"][0] == 39 / (300 / 25.4), f"--resolution: {stated['length_mm']}")
+
         # Two runs, one per picture, concatenated as the README shows.
         readme = open(README, encoding="utf-8").read()
         command = re.search(r"^(awk .*results/\*\.csv > all\.csv)$", readme, re.M)
@@ -341,6 +376,10 @@ def main():
         result = run(PROGRAM, ["measure-all", "notes.jpg", "missing.jpg"], folder)
         check(result.returncode == 1, f"lengthmeasure: {result.returncode}")
         check(b"notes.jpg: failed: not a JPEG file" in result.stderr, "lengthmeasure: reason")
+        # The program calibrates each picture before it measures it.
+        result = run(PROGRAM, ["measure-all", "--ruler", "dpi300.jpg"], folder)
+        check(b"dpi300.jpg: failed: no ruler found" in result.stderr,
+              f"lengthmeasure --ruler: {result.stderr}")
     finally:
         shutil.rmtree(folder)
     if failures:

@@ -282,6 +282,64 @@ class Program:
         self.xdotool("mousemove", "--sync", wx + x, wy + y)
         self.xdotool("click", 1)
 
+    def line_under_picture(self):
+        """The texts of the line under the picture, row by row, as a user copies them: each label
+        found on a shot of the image window (dark text, labels 24 pixels apart, words closer),
+        selected with a triple click and read back from the X selection."""
+        shot = self.path("line.ppm")
+        previous = [None]
+
+        def settled():
+            # Two shots alike: the line laid out for what it says now.
+            subprocess.run(["import", "-window", str(self.image), "-depth", "8", shot],
+                           env=self.x.env(), check=True)
+            now = read_ppm(shot)
+            same = now == previous[0]
+            previous[0] = now
+            return now if same else None
+
+        width, height, pixels = wait_for(settled, "the line under the picture", interval=0.2)
+
+        def dark(x, y):
+            i = (y * width + x) * 3
+            return max(pixels[i:i + 3]) < 110
+
+        # The last rows of the window, left of its vertical scroll bar.
+        columns = range(0, width - 20)
+        bands = []
+        for y in range(height - 60, height):
+            if any(dark(x, y) for x in columns):
+                if bands and y - bands[-1][-1] <= 2:
+                    bands[-1].append(y)
+                else:
+                    bands.append([y])
+        wx, wy, _, _ = self.geometry(self.image)
+        rows = []
+        for band in bands:
+            if len(band) < 8:
+                continue  # the scroll bar's arrows, not text
+            labels = []
+            for x in columns:
+                if any(dark(x, y) for y in band):
+                    if labels and x - labels[-1][1] < 12:
+                        labels[-1][1] = x
+                    else:
+                        labels.append([x, x])
+            texts = []
+            for x0, x1 in labels:
+                before = self.primary_selection()
+                self.xdotool("mousemove", "--sync", wx + (x0 + x1) // 2, wy + band[len(band) // 2])
+                self.xdotool("click", "--repeat", "3", "--delay", "60", 1)
+                # No two labels say the same: a new text is this label's.
+                texts.append(wait_for(lambda: (lambda t: t if t and t != before else None)(
+                    self.primary_selection()), "the label's text selected"))
+            rows.append(texts)
+        return rows
+
+    def primary_selection(self):
+        return subprocess.run(["xclip", "-o", "-selection", "primary"], env=self.x.env(),
+                              capture_output=True, text=True).stdout
+
     # --- dialogs and message boxes ------------------------------------------------------------
 
     def answer_file_dialog(self, title, path):

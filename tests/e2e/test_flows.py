@@ -39,6 +39,19 @@ def export(picture, records):
     return body + b"".join(b"%d;%s\r\n" % (i, r.encode()) for i, r in enumerate(records))
 
 
+def is_orange(rgb):
+    """The colour the ticks a ruler was read from are drawn in, over paper or ink."""
+    return rgb[0] - rgb[2] > 80
+
+
+def pixel_of(png, x, y):
+    """The colour of pixel (x, y) of a picture file, by ImageMagick."""
+    out = subprocess.run(["convert", png, "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
+                         capture_output=True, text=True, check=True).stdout
+    values = out.splitlines()[1].split("(")[1].split(")")[0].split(",")
+    return tuple(int(float(v)) for v in values[:3])
+
+
 def near(bmp, x, y, colour, radius=4):
     """Whether a pixel of `colour` lies within `radius` of (x, y)."""
     return any(bmp.rgb(i, j) == colour
@@ -167,6 +180,42 @@ class Flows(Flow):
         bmp = Bmp(p.save_picture(p.path("auto.bmp")))
         self.assertTrue(near(bmp, 150, 104, NAVY, radius=3), "the midline through the worm")
         self.assertFalse(near(bmp, 600, 560, NAVY, radius=6), "no mark on the paper")
+        self.finish()
+
+    def test_calibration_from_the_ruler_of_the_example_then_a_series_object(self):
+        # The example's ruler is drawn at 12 pixels per millimetre, 191 ticks from 0 to 190 mm.
+        p = self.start()
+        example = self.load_example()
+        p.key("ctrl+2")
+        p.key("ctrl+7")
+        # The ticks over the picture: the 5 cm tick at x = 659.5, y 1451 to 1499 of the scan, on
+        # the screen at (659.5 + 0.5) 974 / 2400 = 267.9 of the view. The saved picture has none.
+        shot = p.path("ticks.png")
+        wx, wy, _, _ = p.geometry(p.image)
+
+        def tick_shown():
+            p.screenshot(shot)
+            return any(is_orange(pixel_of(shot, wx + x, wy + 600)) for x in (267, 268))
+        wait_for(tick_shown, "the tick read, drawn over the picture")
+        self.assertFalse(is_orange(pixel_of(shot, wx + 270, wy + 600)), "nothing between ticks")
+        rows = p.line_under_picture()
+        self.assertEqual(len(rows), 1, f"one line, nothing to warn of: {rows}")
+        mode, calibration, zoom = rows[0]
+        self.assertEqual(mode, "Mode: Series Measurement, object 1: click its first end")
+        self.assertRegex(calibration, r"^Calibration: 12 px/mm of the scan, from the ruler "
+                                      r"\(191 ticks, ± [0-9.]+ %\)$")
+        self.assertEqual(zoom, "Zoom 100 %")
+        # The worm at the top left, 55 pixels of the view: 55 x 1600 / 650 = 135.38 pixels of
+        # the scan, 11.28 mm at 12 px/mm.
+        p.click_picture(125, 103)
+        p.click_picture(180, 103)
+        data = p.save_measurement(p.path("ruler.csv"))
+        self.assertEqual(data, export(example, ["R1;55;11.28"]))
+        bmp = Bmp(p.save_picture(p.path("ruler.bmp")))
+        for x in (267, 268):
+            self.assertFalse(is_orange(bmp.rgb(x, 600)), "no tick drawn into the picture")
+        self.assertEqual(p.line_under_picture()[0][0],
+                         "Mode: Series Measurement, object 2: click its first end")
         self.finish()
 
     def test_typed_preset_name_puts_its_calibration_in_force(self):

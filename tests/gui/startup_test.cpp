@@ -152,7 +152,9 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
         {Form1->Standard1, "Standard", "Ctrl+3"},
         {Form1->Counting1, "Counting", "Ctrl+4"},
         {Form1->AutoLength1, "Auto Length", "Ctrl+5"},
-        {Form1->modeAction(Mode::SegmentedLine), "Segmented Line", "Ctrl+8"}};
+        {Form1->modeAction(Mode::SegmentedLine), "Segmented Line", "Ctrl+8"},
+        {Form1->CalibrateFromRuler1, "Calibrate from Ruler", "Ctrl+7"},
+        {Form1->CalibrateFromResolution1, "Calibrate from Resolution", ""}};
     for (const auto& [action, caption, keys] : items) {
         EXPECT_EQ(action->text(), caption);
         EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(keys))) << caption;
@@ -171,7 +173,11 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
     EXPECT_EQ(Form1->ZoomIn1->shortcuts(),
               (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl++")),
                                    QKeySequence(QStringLiteral("Ctrl+="))}));
-    EXPECT_EQ(Form1->Measurement1->actions().size(), 6);
+    // The six modes, a separator, the two calibrations.
+    ASSERT_EQ(Form1->Measurement1->actions().size(), 9);
+    EXPECT_TRUE(Form1->Measurement1->actions()[6]->isSeparator());
+    EXPECT_EQ(Form1->Measurement1->actions()[7], Form1->CalibrateFromRuler1);
+    EXPECT_EQ(Form1->Measurement1->actions()[8], Form1->CalibrateFromResolution1);
     EXPECT_EQ(Form1->WindowMenu->actions().size(), 2);
     EXPECT_EQ(Form1->WindowImage->text(), "&Image");
     EXPECT_EQ(Form1->WindowData->text(), "&Data");

@@ -125,11 +125,14 @@ TEST_F(Tools, AnotherModeOrAnotherPictureEndsTheToolsTurn) {
 // The table decides everything about a mode: its menu item (caption, Ctrl+key), the item's check,
 // the line under the picture and the tool its presses go to.
 TEST_F(Tools, EachModeIsOneRowOfTheTable) {
+    // The modes are the checked items; commands that begin no mode follow them.
     std::vector<QAction*> items;
     for (QAction* action : Form1->Measurement1->actions()) {
-        if (!action->isSeparator())
+        if (action->isCheckable())
             items.push_back(action);
     }
+    EXPECT_EQ(Form1->Measurement1->actions().mid(0, int(items.size())),
+              QList<QAction*>(items.begin(), items.end()));
     ASSERT_EQ(items.size(), modeRows().size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ModeRow& row = modeRows()[i];

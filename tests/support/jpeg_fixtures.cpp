@@ -70,18 +70,36 @@ bool isFrameHeader(int code) {
 
 }  // namespace
 
+namespace {
+
+QByteArray encodeRgb(const JpegWriting& writing,
+                     const std::function<quint32(int x, int y)>& pixel) {
+    return encodeJpeg(writing, [&](int y, unsigned char* row) {
+        for (int x = 0; x < writing.width; ++x) {
+            const quint32 rgb = pixel(x, y);
+            row[3 * x] = static_cast<unsigned char>(rgb >> 16);
+            row[3 * x + 1] = static_cast<unsigned char>(rgb >> 8);
+            row[3 * x + 2] = static_cast<unsigned char>(rgb);
+        }
+    });
+}
+
+}  // namespace
+
 QByteArray encodeRgbJpeg(int width, int height, const std::function<quint32(int x, int y)>& pixel,
                          int quality, bool progressive) {
-    return encodeJpeg(
-        {width, height, JpegRows::Rgb, JpegStorage::YCbCr, quality, progressive, false},
-        [&](int y, unsigned char* row) {
-            for (int x = 0; x < width; ++x) {
-                const quint32 rgb = pixel(x, y);
-                row[3 * x] = static_cast<unsigned char>(rgb >> 16);
-                row[3 * x + 1] = static_cast<unsigned char>(rgb >> 8);
-                row[3 * x + 2] = static_cast<unsigned char>(rgb);
-            }
-        });
+    return encodeRgb(
+        {width, height, JpegRows::Rgb, JpegStorage::YCbCr, quality, progressive, false}, pixel);
+}
+
+QByteArray encodeRgbJpegStating(int width, int height,
+                                const std::function<quint32(int x, int y)>& pixel, int densityUnit,
+                                int density) {
+    JpegWriting writing{width, height, JpegRows::Rgb, JpegStorage::YCbCr, 90, false, false};
+    writing.densityUnit = densityUnit;
+    writing.xDensity = density;
+    writing.yDensity = density;
+    return encodeRgb(writing, pixel);
 }
 
 QByteArray refinedScansJpeg(int width, int height,

@@ -14,6 +14,12 @@
 QByteArray encodeRgbJpeg(int width, int height, const std::function<quint32(int x, int y)>& pixel,
                          int quality = 90, bool progressive = false);
 
+// The same, its JFIF marker stating a resolution: `densityUnit` 1 for dots per inch, 2 for dots
+// per cm (0: only an aspect ratio), `density` across and down.
+QByteArray encodeRgbJpegStating(int width, int height,
+                                const std::function<quint32(int x, int y)>& pixel, int densityUnit,
+                                int density);
+
 // One grey channel.
 QByteArray encodeGreyJpeg(int width, int height, const std::function<quint8(int x, int y)>& grey,
                           int quality = 90);
