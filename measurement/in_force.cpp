@@ -4,6 +4,7 @@
 
 #include "measurement/modes.h"
 #include "platform/convert.h"
+#include "platform/locale_facts.h"
 
 namespace {
 
@@ -34,10 +35,12 @@ QString calibrationText(const MeasurementState& s) {
     if (!s.std)
         return QStringLiteral("Calibration: none: sizes are not computed");
     if (s.standardExact > 0) {
-        // To a thousandth: the exact value is what sets it apart from a whole number.
-        return QStringLiteral("Calibration: ") +
-               floatToStr(std::round(s.standardExact * 1000) / 1000) +
-               QStringLiteral(" px/mm of the scan, ") + s.standardNote;
+        // Always to a thousandth ("12.000"): the exact value is what sets it apart from a whole
+        // number, also where it comes out whole.
+        QString perMm = QString::number(s.standardExact, 'f', 3);
+        perMm.replace(QLatin1Char('.'), currentLocaleFacts().decimalSeparator);
+        return QStringLiteral("Calibration: ") + perMm + QStringLiteral(" px/mm of the scan, ") +
+               s.standardNote;
     }
     const QString perMm = intToStr(s.standard.length) + QStringLiteral(" px/mm");
     if (s.standardKind == CalibrationKind::Preset) {

@@ -202,7 +202,7 @@ class Flows(Flow):
         self.assertEqual(len(rows), 1, f"one line, nothing to warn of: {rows}")
         mode, calibration, zoom = rows[0]
         self.assertEqual(mode, "Mode: Series Measurement, object 1: click its first end")
-        self.assertRegex(calibration, r"^Calibration: 12 px/mm of the scan, from the ruler "
+        self.assertRegex(calibration, r"^Calibration: 12\.000 px/mm of the scan, from the ruler "
                                       r"\(191 ticks, ± [0-9.]+ %\)$")
         self.assertEqual(zoom, "Zoom 100 %")
         # The worm at the top left, 55 pixels of the view: 55 x 1600 / 650 = 135.38 pixels of

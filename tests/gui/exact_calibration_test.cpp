@@ -103,7 +103,7 @@ TEST_F(ExactCalibration, TheRulerOfTheBundledScanInForceItsTicksOverThePictureIn
     EXPECT_EQ(m.standard.length, 12);
     // 0 to 190 mm, every tick of the ruler drawn.
     const QRegularExpression text(QStringLiteral(
-        "^Calibration: 12 px/mm of the scan, from the ruler \\(191 ticks, \u00b1 [0-9.]+ %\\)$"));
+        "^Calibration: 12.000 px/mm of the scan, from the ruler \\(191 ticks, \u00b1 [0-9.]+ %\\)$"));
     EXPECT_TRUE(text.match(Form2->CalibrationReadout->text()).hasMatch())
         << Form2->CalibrationReadout->text().toStdString();
     EXPECT_EQ(Form2->ModeReadout->text(), mode) << "the mode and its phase stay";
@@ -256,7 +256,7 @@ TEST_F(ExactCalibration, TheResolutionOfferedOnlyWhileThePictureStatesOne) {
     load(paperJpeg(400, 300, 2, 120));
     command->trigger();
     EXPECT_EQ(Form2->CalibrationReadout->text(),
-              QStringLiteral("Calibration: 12 px/mm of the scan, from its 120 dots per cm"));
+              QStringLiteral("Calibration: 12.000 px/mm of the scan, from its 120 dots per cm"));
 
     // A picture from the clipboard states none.
     QGuiApplication::clipboard()->setImage(whitePicture(50, 40));
