@@ -100,6 +100,15 @@ protected:
             QTest::qWait(20);
         }
     }
+    // Objects of the given lengths in a series measurement begun as after a picture loaded, at 12
+    // pixels per millimetre.
+    void calibratedSeries(std::initializer_list<int> lengths) {
+        Form1->Seriesmeasurment();
+        theMeasurement().mklick = 1;
+        theMeasurement().std = true;
+        theMeasurement().standard.length = 12;
+        series(lengths);
+    }
 };
 
 TEST_F(Recovery, HoldsWhatSaveMeasurementWouldWriteAndFollowsUndo) {
@@ -195,11 +204,7 @@ TEST_F(Recovery, ClicksThatRecordNothingMakeNoFile) {
 // them, comma and all.
 TEST_F(Recovery, WithADecimalCommaInForceHoldsWhatSaveMeasurementWrites) {
     setLocaleFacts(LocaleFacts{QStringLiteral(","), QStringLiteral("dd.MM.yyyy")});
-    Form1->Seriesmeasurment();
-    theMeasurement().mklick = 1;
-    theMeasurement().std = true;
-    theMeasurement().standard.length = 12;
-    series({50, 25});
+    calibratedSeries({50, 25});
     const QByteArray saved = saveMeasurement();
     ASSERT_TRUE(saved.contains("\r\n0;R1;50;4,17\r\n1;R1;25;2,08\r\n")) << saved.toStdString();
     EXPECT_FALSE(written(saved).isEmpty())
@@ -241,11 +246,7 @@ TEST_F(Recovery, WrittenWithinASecondWhileClicksKeepComing) {
 TEST_F(Recovery, FollowsTheSystemsSettingsWhenTheyChange) {
     if (qgetenv("LC_ALL") != "de_DE.UTF-8")
         GTEST_SKIP() << "runs under LC_ALL=de_DE.UTF-8";
-    Form1->Seriesmeasurment();
-    theMeasurement().mklick = 1;
-    theMeasurement().std = true;
-    theMeasurement().standard.length = 12;
-    series({50});
+    calibratedSeries({50});
     const QByteArray before = saveMeasurement();
     ASSERT_TRUE(before.endsWith("\r\n0;R1;50;4.17\r\n"));
     const QString file = written(before);
