@@ -579,7 +579,7 @@ class Flows(Flow):
         p.key("ctrl+5")
         wx, wy, _, _ = p.geometry(p.image)
         p.move_pointer(wx + 150, wy + 104)
-        clicks = 3000
+        clicks = 6000
         p.process.send_signal(signal.SIGSTOP)
         try:
             p.xdotool("click", "--repeat", clicks, "--delay", "0", 1)
