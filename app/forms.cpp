@@ -17,14 +17,20 @@ namespace {
 
 std::unique_ptr<Measurement> measurement;
 std::unique_ptr<RecoveryFile> recovery;
+// The recovery file has been handed a measurement in this run.
+bool recoveryBegun = false;
 
 // What "Save Measurement" would write now; nothing before the run's first record (a new
 // measurement alone keeps an empty one), nor once the windows it is gathered from are gone. The
-// first record filled is always the list's first.
+// first record filled is always the list's first. Once begun, the file follows every change,
+// also back to no record at all (the last one taken back).
 std::optional<MeasurementFileContent> recoveryContent() {
-    if (!measurement || measurement->animals.empty() || measurement->animals.front().number == 0 ||
-        !Form1 || !Form3)
+    if (!measurement || !Form1 || !Form3)
         return std::nullopt;
+    if (!recoveryBegun &&
+        (measurement->animals.empty() || measurement->animals.front().number == 0))
+        return std::nullopt;
+    recoveryBegun = true;
     return Form1->measurementFile();
 }
 
@@ -45,6 +51,7 @@ void createForms() {
     Form2->setFullSizePicture(&Form1->Bitmap);
     Form1->followImageWindow();
     // Every click, undo and redo, and every new measurement, reaches the recovery file.
+    recoveryBegun = false;
     recovery = std::make_unique<RecoveryFile>(RecoveryFile::defaultFolder(),
                                               QDateTime::currentDateTime(), recoveryContent);
     QObject::connect(measurement.get(), &Measurement::changed, recovery.get(),

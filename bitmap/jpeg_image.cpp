@@ -21,7 +21,7 @@ qint64 pictureBytes(QSize size) {
 }
 
 // Everything after the choice of source.
-JpegImageResult decodeWith(JpegReader& reader, qint64 availableBytes, qint64 workBudget) {
+JpegImageResult decodeWith(JpegReader& reader, qint64 availableBytes, const DecodeLimits& limits) {
     JpegImageResult result{JpegImageResult::NoHeader, {}, {}, {}, false};
     if (!reader.readHeader()) {
         if (reader.readFailed())
@@ -33,7 +33,7 @@ JpegImageResult decodeWith(JpegReader& reader, qint64 availableBytes, qint64 wor
     result.headerSize = QSize(reader.width(), reader.height());
     result.resolution = statedResolution(reader.density(), exifResolution(reader.exifTiff()));
     // Decided before anything is allocated: a few bytes may claim 65000 x 65000 pixels.
-    if (!pictureFits(result.headerSize, availableBytes)) {
+    if (!pictureFits(result.headerSize, availableBytes, limits.maxPixels)) {
         result.outcome = JpegImageResult::TooLarge;
         return result;
     }
@@ -44,7 +44,8 @@ JpegImageResult decodeWith(JpegReader& reader, qint64 availableBytes, qint64 wor
         reader.setMemoryLimit(
             std::max<qint64>(1, availableBytes - pictureBytes(result.headerSize)));
     }
-    reader.setWorkBudget(workBudget);
+    reader.setWorkBudget(limits.workBudget);
+    reader.setPassLimit(limits.passLimit);
     QImage image(result.headerSize, QImage::Format_RGB888);
     if (image.isNull()) {
         result.outcome = JpegImageResult::TooLarge;
@@ -68,13 +69,13 @@ JpegImageResult decodeWith(JpegReader& reader, qint64 availableBytes, qint64 wor
 }  // namespace
 
 qint64 maxPicturePixels() {
-    return qint64(1) << 30;
+    return DecodeLimits{}.maxPixels;
 }
 
-bool pictureFits(QSize size, qint64 availableBytes) {
+bool pictureFits(QSize size, qint64 availableBytes, qint64 maxPixels) {
     const qint64 width = size.width();
     const qint64 height = size.height();
-    if (width < 0 || height < 0 || width * height > maxPicturePixels()) {
+    if (width < 0 || height < 0 || width * height > maxPixels) {
         return false;
     }
     return availableBytes < 0 || pictureBytes(size) <= availableBytes;
@@ -85,12 +86,26 @@ JpegImageResult decodeJpegImage(const QByteArray& data) {
 }
 
 JpegImageResult decodeJpegImage(const QByteArray& data, qint64 availableBytes, qint64 workBudget) {
-    JpegReader reader(data);
-    return decodeWith(reader, availableBytes, workBudget);
+    DecodeLimits limits;
+    limits.workBudget = workBudget;
+    return decodeJpegImage(data, availableBytes, limits);
 }
 
 JpegImageResult decodeJpegImage(QIODevice& file, qint64 maxBytes, qint64 availableBytes,
                                 qint64 workBudget) {
+    DecodeLimits limits;
+    limits.workBudget = workBudget;
+    return decodeJpegImage(file, maxBytes, availableBytes, limits);
+}
+
+JpegImageResult decodeJpegImage(const QByteArray& data, qint64 availableBytes,
+                                const DecodeLimits& limits) {
+    JpegReader reader(data);
+    return decodeWith(reader, availableBytes, limits);
+}
+
+JpegImageResult decodeJpegImage(QIODevice& file, qint64 maxBytes, qint64 availableBytes,
+                                const DecodeLimits& limits) {
     JpegReader reader(file, maxBytes);
-    return decodeWith(reader, availableBytes, workBudget);
+    return decodeWith(reader, availableBytes, limits);
 }

@@ -14,6 +14,15 @@
 
 class QIODevice;
 
+// What a decode is held to besides the memory it may take: the most pixels a picture may have
+// and the most decoding work (JpegReader::setWorkBudget, setPassLimit). The defaults are the
+// program's; the fuzz target holds its small pictures to the same limits scaled down.
+struct DecodeLimits {
+    qint64 maxPixels = qint64(1) << 30;
+    qint64 workBudget = JpegReader::kWorkBudget;
+    int passLimit = JpegReader::kMaxPasses;
+};
+
 struct JpegImageResult {
     enum Outcome {
         Decoded,
@@ -47,10 +56,16 @@ JpegImageResult decodeJpegImage(const QByteArray& data, qint64 availableBytes,
 JpegImageResult decodeJpegImage(QIODevice& file, qint64 maxBytes, qint64 availableBytes,
                                 qint64 workBudget = JpegReader::kWorkBudget);
 
+// Both within `limits` instead of the program's.
+JpegImageResult decodeJpegImage(const QByteArray& data, qint64 availableBytes,
+                                const DecodeLimits& limits);
+JpegImageResult decodeJpegImage(QIODevice& file, qint64 maxBytes, qint64 availableBytes,
+                                const DecodeLimits& limits);
+
 // The largest picture the program takes, in pixels.
 qint64 maxPicturePixels();
 
-// Whether a picture of `size` may be decoded: no more than maxPicturePixels(), and, unless
+// Whether a picture of `size` may be decoded: no more than `maxPixels`, and, unless
 // availableBytes is negative (unknown), room within it for the full-size 24-bit bitmap and its
 // 32-bit reduced copy.
-bool pictureFits(QSize size, qint64 availableBytes);
+bool pictureFits(QSize size, qint64 availableBytes, qint64 maxPixels = maxPicturePixels());

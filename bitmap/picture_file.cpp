@@ -35,8 +35,9 @@ PictureFile readPictureFile(const QString& path, const std::function<qint64()>& 
     return readPictureFile(file, availableMemory);
 }
 
-PictureFile readPictureFile(QIODevice& file, const std::function<qint64()>& availableMemory) {
-    JpegImageResult jpeg = decodeJpegImage(file, file.size(), availableMemory());
+PictureFile readPictureFile(QIODevice& file, const std::function<qint64()>& availableMemory,
+                            const DecodeLimits& limits) {
+    JpegImageResult jpeg = decodeJpegImage(file, file.size(), availableMemory(), limits);
     switch (jpeg.outcome) {
         case JpegImageResult::Decoded:
             return {true, std::move(jpeg.image), jpeg.resolution};

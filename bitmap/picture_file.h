@@ -36,5 +36,6 @@ PictureFile readPictureFile(const QString& path,
 // The same from `file`, opened at its start: read a block at a time while it decodes, and no
 // further than the size it has now, so that bytes appended meanwhile are never waited for. A
 // file that shrinks meanwhile ends early, as a truncated one; a read error keeps the picture
-// there was.
-PictureFile readPictureFile(QIODevice& file, const std::function<qint64()>& availableMemory);
+// there was. Decoded within `limits` (the program's unless given).
+PictureFile readPictureFile(QIODevice& file, const std::function<qint64()>& availableMemory,
+                            const DecodeLimits& limits = {});

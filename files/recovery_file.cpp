@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -62,6 +63,8 @@ RecoveryFile::RecoveryFile(const QString& folder, const QDateTime& started, Cont
     timer_.setSingleShot(true);
     timer_.setInterval(kDelayMs);
     connect(&timer_, &QTimer::timeout, this, [this] { post(); });
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
     writer_ = std::make_shared<Writer>(folder, path_);
     // The thread holds the state it works on, so that it may outlive this object.
     thread_ = std::thread([writer = writer_] { writer->run(); });
@@ -91,9 +94,19 @@ RecoveryFile::~RecoveryFile() {
 }
 
 void RecoveryFile::changed() {
+    if (pending_)
+        return;
     pending_ = true;
-    if (!timer_.isActive())
-        timer_.start();
+    due_.setRemainingTime(kDelayMs);
+    timer_.start();
+}
+
+bool RecoveryFile::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::LocaleChange)
+        changed();
+    else if (pending_ && due_.hasExpired())
+        post();
+    return false;
 }
 
 void RecoveryFile::post() {

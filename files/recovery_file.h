@@ -3,12 +3,15 @@
 // the measurement file's format and encoding, so that a crash, a kill or closing the program
 // keeps what was measured. Each run has a file of its own, named after the time it started; the
 // newest few runs' files are kept. The file is written by a thread of its own from a copy of the
-// records, so that a long measurement never holds up a click; and writing never stops the
+// records, so that a long measurement never holds up a click. The file follows a change within
+// kDelayMs also while the event loop never runs idle (input queued faster than it is handled):
+// every event the loop delivers checks the deadline first. Writing never stops the
 // program: a folder that cannot be written is noted once on standard error, and measuring goes
 // on, and a write that does not end (a hung network file system) does not keep the program from
 // ending.
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -32,7 +35,8 @@ public:
     // then is left to itself (it holds what it uses), which is noted on standard error.
     ~RecoveryFile() override;
 
-    // The measurement changed: the file follows within kDelayMs, however fast changes come.
+    // The measurement changed: the file follows within kDelayMs of the first change not yet
+    // written, however fast changes come and whatever keeps the event loop busy meanwhile.
     void changed();
     // Writes now what has changed since the last write, and returns once it is written.
     void flush();
@@ -56,6 +60,12 @@ public:
     // a second; its process number says nothing on another machine, its age does.
     static constexpr int kStaleTemporarySeconds = 10 * 60;
 
+protected:
+    // Sees every event of the user-interface thread before it is delivered: a change past its
+    // deadline is handed to the writer there, when the timer cannot run because events keep
+    // coming. The system's settings changing changes the date and number format of the file.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Hands what is to be written now to the writer; the newest wins over one not yet started.
     void post();
@@ -65,6 +75,7 @@ private:
     Content content_;
     QTimer timer_;
     bool pending_ = false;
+    QDeadlineTimer due_;  // of the first change pending
     std::shared_ptr<Writer> writer_;
     std::thread thread_;
 };

@@ -1,6 +1,7 @@
 // "Load Picture" from any file bytes, as the program reads the file it is given: a block at a
 // time while it decodes, no further than the size the file had when it was opened, into the
-// full-size 24-bit bitmap within the program's own limits of decoding work (readPictureFile);
+// full-size 24-bit bitmap within the program's limits scaled down to small pictures
+// (readPictureFile, fuzz_limits.h);
 // then the reduced copy that fits 1000 x 650. The same bytes decoded from memory, as the target
 // once came in, must give the same picture. Some inputs stand for a file that has grown since it
 // was opened: what came after is never read, and the picture is that of the bytes before. The
@@ -30,8 +31,13 @@
 
 namespace {
 
-// libjpeg's tables and row buffers, the copy of the input and the like: small beside a bitmap.
-constexpr qint64 kSlackBytes = qint64(8) << 20;
+// What a decode takes besides the bitmaps and libjpeg's coefficient store, which the budget holds:
+// libjpeg's tables, the copies of the input and the like, under 100 KB; and libjpeg's row
+// buffers, some 90 bytes a column of the picture (about 6 MB for the widest, 65500). Each with
+// room to spare, yet small beside the bitmaps of the largest picture (1.8 MB), so that a picture
+// let through past the budget is seen.
+constexpr qint64 kSlackBytes = qint64(256) << 10;
+constexpr qint64 kSlackBytesPerColumn = 128;
 
 std::atomic<qint64> liveBytes{0};
 std::atomic<qint64> peakBytes{0};
@@ -103,14 +109,14 @@ Decode checkDecode(const QByteArray& bytes, const JpegImageResult& result) {
             break;
         case JpegImageResult::TooLarge:
             FUZZ_CHECK(result.image.isNull());
-            FUZZ_CHECK(!pictureFits(result.headerSize, kFuzzMemoryBytes));
+            FUZZ_CHECK(!pictureFits(result.headerSize, kFuzzMemoryBytes, kFuzzLimits.maxPixels));
             break;
         case JpegImageResult::DecodeFailed:
             FUZZ_CHECK(result.image.isNull());
             FUZZ_CHECK(!result.error.isEmpty());
             break;
         case JpegImageResult::Decoded:
-            FUZZ_CHECK(pictureFits(result.headerSize, kFuzzMemoryBytes));
+            FUZZ_CHECK(pictureFits(result.headerSize, kFuzzMemoryBytes, kFuzzLimits.maxPixels));
             FUZZ_CHECK(result.image.size() == result.headerSize);
             FUZZ_CHECK(result.image.format() == QImage::Format_RGB888);
             checkReducedCopy(result.image);
@@ -163,19 +169,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qint64 before = liveBytes.load();
     peakBytes = before;
     const QByteArray opened = bytes.left(atOpen);
-    const Decode fromMemory = checkDecode(opened, decodeJpegImage(opened, kFuzzMemoryBytes));
+    const Decode fromMemory =
+        checkDecode(opened, decodeJpegImage(opened, kFuzzMemoryBytes, kFuzzLimits));
     // The file read in pieces that vary with the input, as the program reads it.
     PieceDevice file(bytes, 1 + qint64(size % 4099), -1, atOpen);
     {
-        const PictureFile load = readPictureFile(file, [] { return kFuzzMemoryBytes; });
+        const PictureFile load = readPictureFile(
+            file, [] { return kFuzzMemoryBytes; }, kFuzzLimits);
         checkLoad(load, fromMemory);
     }
     FUZZ_CHECK(file.offset() <= atOpen);
     const qint64 taken = peakBytes.load() - before;
-    if (taken > kFuzzMemoryBytes + kSlackBytes) {
-        std::fprintf(stderr, "decoding took %lld MiB at its peak; its budget was %lld MiB\n",
-                     static_cast<long long>(taken >> 20),
-                     static_cast<long long>(kFuzzMemoryBytes >> 20));
+    const qint64 slack = kSlackBytes + kSlackBytesPerColumn * fromMemory.headerSize.width();
+    if (taken > kFuzzMemoryBytes + slack) {
+        std::fprintf(stderr,
+                     "decoding took %lld KiB at its peak; its budget was %lld KiB and %lld KiB "
+                     "beside it\n",
+                     static_cast<long long>(taken >> 10),
+                     static_cast<long long>(kFuzzMemoryBytes >> 10),
+                     static_cast<long long>(slack >> 10));
         std::abort();
     }
     return 0;

@@ -194,6 +194,58 @@ TEST(JpegImageWork, TheBudgetDecidesAsForUndecodableData) {
     EXPECT_EQ(decodeJpegImage(jpeg, -1).outcome, JpegImageResult::Decoded);
 }
 
+// Other limits than the program's, as the fuzz target sets them, hold a decode from bytes and the
+// load of a file alike: 100 empty scans over 64 x 48 (8 x 6 blocks) fit exactly in a limit of
+// 3072 pixels, 4800 blocks or 100 passes, and one less refuses them.
+struct LimitCase {
+    const char* name;
+    DecodeLimits atTheLimit;
+    DecodeLimits overIt;
+    JpegImageResult::Outcome refused;
+    const char* error;
+};
+
+class JpegImageLimits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(JpegImageLimits, HoldTheBytesAndTheFileAlike) {
+    const LimitCase& c = GetParam();
+    const QByteArray jpeg = manyScansJpeg(64, 48, 100);
+    EXPECT_EQ(decodeJpegImage(jpeg, -1, c.atTheLimit).outcome, JpegImageResult::Decoded);
+    const JpegImageResult refused = decodeJpegImage(jpeg, -1, c.overIt);
+    EXPECT_EQ(refused.outcome, c.refused);
+    EXPECT_EQ(refused.error, QString::fromLatin1(c.error));
+    for (const auto& [limits, loads] :
+         {std::pair{c.atTheLimit, true}, std::pair{c.overIt, false}}) {
+        QBuffer file;
+        file.setData(jpeg);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(readPictureFile(
+                      file, [] { return qint64(-1); }, limits)
+                      .loaded,
+                  loads);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, JpegImageLimits,
+    ::testing::Values(LimitCase{"Pixels",
+                                {64 * 48, JpegReader::kWorkBudget, JpegReader::kMaxPasses},
+                                {64 * 48 - 1, JpegReader::kWorkBudget, JpegReader::kMaxPasses},
+                                JpegImageResult::TooLarge,
+                                ""},
+                      LimitCase{"Work",
+                                {qint64(1) << 30, 100 * 48, JpegReader::kMaxPasses},
+                                {qint64(1) << 30, 100 * 48 - 1, JpegReader::kMaxPasses},
+                                JpegImageResult::DecodeFailed,
+                                "The JPEG data needs more decoding than 4799 blocks (scan 100)"},
+                      LimitCase{"Passes",
+                                {qint64(1) << 30, JpegReader::kWorkBudget, 100},
+                                {qint64(1) << 30, JpegReader::kWorkBudget, 99},
+                                JpegImageResult::DecodeFailed,
+                                "The JPEG data needs more than 99 passes over its picture (scan "
+                                "100)"}),
+    [](const auto& info) { return info.param.name; });
+
 // 570 scans of 1001 x 651, refused by the old limit of 500 scans, as every viewer opens them.
 TEST(JpegImageWork, ManyScansOfASmallPictureLoad) {
     const QByteArray jpeg = refinedScansJpeg(1001, 651, [](int x, int y) {
@@ -211,9 +263,10 @@ TEST(JpegImageWork, ManyScansOfASmallPictureLoad) {
     }
 }
 
-// The inputs that once froze or overran the fuzz target, each with what it gives there, within
-// the fuzz target's memory, and what it gives in the program, which has the machine's memory;
-// both have the program's limits of decoding work.
+// The inputs that once froze or overran the fuzz target, and those that take it to each of its
+// limits, each with what it gives there, within the fuzz target's memory and its limits (the
+// program's scaled down), and what it gives in the program, which has the machine's memory and
+// its own limits.
 struct SeedCase {
     const char* name;
     const char* file;
@@ -226,24 +279,27 @@ struct SeedCase {
 
 class RegressionSeed : public ::testing::TestWithParam<SeedCase> {};
 
+// Whether `error` begins with `start`; "" for any error or none.
+bool beginsWith(const QString& error, const char* start) {
+    return *start == '\0' || error.startsWith(QString::fromLatin1(start));
+}
+
 TEST_P(RegressionSeed, EndsWithItsOutcome) {
     const SeedCase& c = GetParam();
     QFile seed(QDir(QStringLiteral(LM_FUZZ_SEEDS)).filePath(QString::fromLatin1(c.file)));
     ASSERT_TRUE(seed.open(QIODevice::ReadOnly)) << seed.fileName().toStdString();
     const QByteArray bytes = seed.readAll();
 
-    const JpegImageResult fuzzed = decodeJpegImage(bytes, kFuzzMemoryBytes);
+    const JpegImageResult fuzzed = decodeJpegImage(bytes, kFuzzMemoryBytes, kFuzzLimits);
     EXPECT_EQ(fuzzed.outcome, c.inTheFuzzTarget);
     EXPECT_EQ(fuzzed.headerSize, c.size);
-    EXPECT_TRUE(fuzzed.error.startsWith(QString::fromLatin1(c.fuzzError)))
-        << fuzzed.error.toStdString();
+    EXPECT_TRUE(beginsWith(fuzzed.error, c.fuzzError)) << fuzzed.error.toStdString();
 
     // Memory enough for the picture and libjpeg's coefficients, whatever the machine has.
     const JpegImageResult loaded = decodeJpegImage(bytes, qint64(1) << 34);
     EXPECT_EQ(loaded.outcome, c.inTheProgram) << loaded.error.toStdString();
     EXPECT_EQ(loaded.headerSize, c.size);
-    EXPECT_TRUE(loaded.error.startsWith(QString::fromLatin1(c.programError)))
-        << loaded.error.toStdString();
+    EXPECT_TRUE(beginsWith(loaded.error, c.programError)) << loaded.error.toStdString();
     if (loaded.outcome != JpegImageResult::Decoded)
         return;
     // What libjpeg alone makes of it.
@@ -261,33 +317,80 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 3000 scans of ten bytes, each over the whole of 1000 x 1000 grey (15 625 blocks):
         // 46 875 000 blocks, 3% of the work budget, but 3000 passes over the picture, which the
-        // pass limit stops at the 501st.
+        // pass limit stops at the 501st. Too large for the fuzz target now.
         SeedCase{"ManyScans",
                  "regression_many_scans_1000x1000.jpg",
-                 JpegImageResult::DecodeFailed,
-                 "The JPEG data needs more than 500 passes over its picture (scan 501)",
+                 JpegImageResult::TooLarge,
+                 "",
                  JpegImageResult::DecodeFailed,
                  "The JPEG data needs more than 500 passes over its picture (scan 501)",
                  {1000, 1000}},
-        // 6000 such scans over 3400 x 3400 grey, about as large a progressive picture as fits in
-        // the fuzz target's memory: the pass limit ends it where the work budget is far off, so
-        // that a pass limit that stopped working would keep the fuzz target past its time out.
-        SeedCase{"PassLimitAtTheFuzzTargetsLargest",
+        // 6000 such scans over 3400 x 3400 grey, about as large a progressive picture as fitted
+        // in the fuzz target's memory when it had the program's limits: the pass limit ends it
+        // where the work budget is far off.
+        SeedCase{"PassLimitAtTheFuzzTargetsLargestOnce",
                  "pass_limit_3400x3400.jpg",
-                 JpegImageResult::DecodeFailed,
-                 "The JPEG data needs more than 500 passes over its picture (scan 501)",
+                 JpegImageResult::TooLarge,
+                 "",
                  JpegImageResult::DecodeFailed,
                  "The JPEG data needs more than 500 passes over its picture (scan 501)",
                  {3400, 3400}},
-        // Its coefficients do not fit in what 64 MiB leave beside the bitmaps; with memory
+        // Its coefficients did not fit in what 64 MiB left beside the bitmaps; with memory
         // enough, libjpeg finds a scan without its quantisation table.
         SeedCase{"ProgressiveCoefficients",
                  "regression_progressive_coefficients_1584x9217.jpg",
-                 JpegImageResult::DecodeFailed,
-                 "Backing store not supported",
+                 JpegImageResult::TooLarge,
+                 "",
                  JpegImageResult::DecodeFailed,
                  "",
-                 {1584, 9217}}),
+                 {1584, 9217}},
+        // 3000 empty scans over 128 x 128 grey (256 blocks), smaller than the fuzz target's A4:
+        // its pass limit ends them at the 501st, far below its work budget, as the program's
+        // does.
+        SeedCase{"PassLimitInTheFuzzTarget",
+                 "pass_limit_128x128.jpg",
+                 JpegImageResult::DecodeFailed,
+                 "The JPEG data needs more than 500 passes over its picture (scan 501)",
+                 JpegImageResult::DecodeFailed,
+                 "The JPEG data needs more than 500 passes over its picture (scan 501)",
+                 {128, 128}},
+        // The same over 320 x 320 grey (1600 blocks), about as large a progressive grey picture
+        // as fits in the fuzz target's memory: its work budget of 398 889 blocks ends them at
+        // scan 250, long before its pass limit; the program's pass limit at the 501st.
+        SeedCase{"WorkBudgetInTheFuzzTarget",
+                 "work_budget_320x320.jpg",
+                 JpegImageResult::DecodeFailed,
+                 "The JPEG data needs more decoding than 398889 blocks (scan 250)",
+                 JpegImageResult::DecodeFailed,
+                 "The JPEG data needs more than 500 passes over its picture (scan 501)",
+                 {320, 320}},
+        // A header of 512 x 512 grey without data: as many pixels as the fuzz target takes, but
+        // bitmaps of 1.8 MB, more than its memory; the program decodes it (grey, truncated).
+        SeedCase{"MemoryInTheFuzzTarget",
+                 "bomb_header_512x512.jpg",
+                 JpegImageResult::TooLarge,
+                 "",
+                 JpegImageResult::Decoded,
+                 "",
+                 {512, 512}},
+        // 60000 x 5: bitmaps of 900 KB, within the fuzz target's memory, but more pixels than it
+        // takes.
+        SeedCase{"PixelsInTheFuzzTarget",
+                 "pixel_limit_60000x5.jpg",
+                 JpegImageResult::TooLarge,
+                 "",
+                 JpegImageResult::Decoded,
+                 "",
+                 {60000, 5}},
+        // A progressive colour picture (4:4:4) of 300 x 300: its bitmaps fit in the fuzz target's
+        // memory, its coefficient store (554 KB) not in what they leave; the program decodes it.
+        SeedCase{"ProgressiveCoefficientsInTheFuzzTarget",
+                 "progressive_coefficients_300x300.jpg",
+                 JpegImageResult::DecodeFailed,
+                 "Backing store not supported",
+                 JpegImageResult::Decoded,
+                 "",
+                 {300, 300}}),
     [](const auto& info) { return info.param.name; });
 
 // The same decode from a file read a block at a time as from its bytes in memory; a read error

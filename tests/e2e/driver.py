@@ -143,9 +143,11 @@ class Program:
                     "XDG_RUNTIME_DIR": self.dir, "XDG_STATE_HOME": self.path("state")})
         env.pop("QT_QPA_PLATFORMTHEME", None)
         if self.hung_state_folder:
-            env["LD_PRELOAD"] = os.environ.get("LM_HUNG_WRITES", os.path.join(
+            hung = os.environ.get("LM_HUNG_WRITES", os.path.join(
                 os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "tests",
                 "support", "libhung_writes_preload.so"))
+            # A program built with AddressSanitizer wants its runtime first of all libraries.
+            env["LD_PRELOAD"] = " ".join(sanitizer_runtimes(binary) + [hung])
             env["HUNG_WRITES_UNDER"] = os.path.join(os.path.realpath(self.dir), "state",
                                                     "lengthmeasure")
             env["HUNG_WRITES_SIGNAL"] = self.path("write-hung")
@@ -445,6 +447,14 @@ class Program:
             end_process(self.wm)
         self.x.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def sanitizer_runtimes(binary):
+    """The sanitizer runtimes `binary` links (libasan's path, for one built with it), as ldd
+    finds them."""
+    out = subprocess.run(["ldd", binary], capture_output=True, text=True).stdout
+    return [line.split("=>")[1].split()[0] for line in out.splitlines()
+            if "=>" in line and line.split()[0].startswith("libasan.so")]
 
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")

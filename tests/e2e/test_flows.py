@@ -4,7 +4,9 @@ judged by the files it writes and the windows it shows."""
 import datetime
 import os
 import shutil
+import signal
 import subprocess
+import time
 import unittest
 
 from driver import Bmp, Program, TITLE, wait_for, write_png
@@ -112,6 +114,26 @@ class Flow(unittest.TestCase):
         wait_for(lambda: "image/png" in subprocess.run(
             ["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"], env=env,
             capture_output=True, text=True).stdout, "xclip to own the clipboard")
+
+    def wait_recovery_file(self, expected):
+        """Waits until the program's one recovery file holds `expected`."""
+        def kept():
+            files = self.program.recovery_files()
+            if len(files) != 1:
+                return None
+            with open(files[0], "rb") as f:
+                return f.read() == expected
+        wait_for(kept, "the recovery file to hold " + repr(expected))
+
+    def kill(self):
+        """SIGKILL: nothing more is written. The one recovery file left, and its bytes."""
+        p = self.program
+        p.process.kill()
+        p.process.wait(10)
+        files = p.recovery_files()
+        self.assertEqual(len(files), 1)
+        with open(files[0], "rb") as f:
+            return files[0], f.read()
 
     def finish(self):
         self.assertEqual(self.program.quit(), 0, "closing the main window ends the program")
@@ -575,23 +597,60 @@ class Flows(Flow):
             p.click_picture(*a)
             p.click_picture(*b)
         expected = export(example, ["R1;55;0", "R1;64;0", "R1;45;0"])
+        self.wait_recovery_file(expected)
+        name, kept = self.kill()
+        self.assertRegex(os.path.basename(name),
+                         r"^measurement-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_\d+\.csv$")
+        self.assertEqual(kept, expected)
 
-        def kept():
-            files = p.recovery_files()
-            if len(files) != 1:
-                return None
-            with open(files[0], "rb") as f:
-                return f.read() == expected
-        wait_for(kept, "the recovery file to hold the three records")
-        p.process.kill()  # SIGKILL: nothing more is written
+    def test_the_last_record_taken_back_is_not_kept_after_a_kill(self):
+        p = self.start()
+        example = self.load_example()
+        p.key("ctrl+2")
+        p.click_picture(125, 103)
+        p.click_picture(180, 103)
+        self.wait_recovery_file(export(example, ["R1;55;0"]))
+        p.key("ctrl+z")
+        # As "Save Measurement" writes it now: the first record kept by the measurement, empty.
+        nothing = export(example, [";0;0"])
+        self.assertEqual(p.save_measurement(p.path("none.csv")), nothing)
+        self.wait_recovery_file(nothing)
+        self.assertEqual(self.kill()[1], nothing)
+
+    def test_records_survive_a_kill_in_a_flood_of_clicks(self):
+        # Clicks queued while the program was held up, each a measurement of its own (Auto
+        # Length on the example's top left worm), keep its event loop from ever being idle
+        # until the last is handled, for seconds: the recovery file is written all the same,
+        # within a second of the first record. Killed 1.2 s after it goes on, it holds the
+        # records up to some moment before, each complete.
+        p = self.start(scanner_txt=b"Flatbed 300 dpi;12\r\n")
+        example = self.load_example()
+        p.key("ctrl+5")
+        wx, wy, _, _ = p.geometry(p.image)
+        p.move_pointer(wx + 150, wy + 104)
+        clicks = 6000
+        p.process.send_signal(signal.SIGSTOP)
+        try:
+            p.xdotool("click", "--repeat", clicks, "--delay", "0", 1)
+        finally:
+            p.process.send_signal(signal.SIGCONT)
+        # The moment of the kill is what is tested, so it is a time, not a condition.
+        time.sleep(1.2)
+        p.process.kill()
         p.process.wait(10)
         files = p.recovery_files()
-        self.assertEqual(len(files), 1)
-        self.assertRegex(os.path.basename(files[0]),
-                         r"^measurement-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_\d+\.csv$")
+        self.assertEqual(len(files), 1, "nothing kept of a flood 1.2 s long")
         with open(files[0], "rb") as f:
-            self.assertEqual(f.read(), expected)
-
+            lines = f.read().split(b"\r\n")
+        self.assertEqual(lines[1], example.encode())
+        self.assertEqual(lines[3] + b"\r\n", HEADER)
+        count = int(lines[2].removeprefix(b"Counts:;"))
+        self.assertTrue(0 < count < clicks, f"{count} of {clicks} records")
+        # The same worm each time: every record but its number is the first one's.
+        first = lines[4].split(b";")
+        self.assertEqual(first[:2], [b"0", b"R1"])
+        self.assertEqual(lines[4:], [b";".join([b"%d" % i] + first[1:]) for i in range(count)]
+                         + [b""])
 
 if __name__ == "__main__":
     unittest.main()

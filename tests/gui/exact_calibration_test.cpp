@@ -102,8 +102,9 @@ TEST_F(ExactCalibration, TheRulerOfTheBundledScanInForceItsTicksOverThePictureIn
     EXPECT_NEAR(m.standardExact, 12, 12 * 0.0005) << "within 0.05 % of the ruler drawn";
     EXPECT_EQ(m.standard.length, 12);
     // 0 to 190 mm, every tick of the ruler drawn.
-    const QRegularExpression text(QStringLiteral(
-        "^Calibration: 12.000 px/mm of the scan, from the ruler \\(191 ticks, \u00b1 [0-9.]+ %\\)$"));
+    const QRegularExpression text(
+        QStringLiteral("^Calibration: 12.000 px/mm of the scan, from the ruler \\(191 ticks, "
+                       "\u00b1 [0-9.]+ %\\)$"));
     EXPECT_TRUE(text.match(Form2->CalibrationReadout->text()).hasMatch())
         << Form2->CalibrationReadout->text().toStdString();
     EXPECT_EQ(Form2->ModeReadout->text(), mode) << "the mode and its phase stay";

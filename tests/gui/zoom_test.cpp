@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegion>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -341,6 +342,69 @@ TEST_F(Zoomed, APressRepaintsOnlyTheScreenPixelsOfWhatItDrew) {
     // And shows it.
     EXPECT_TRUE(dark(rendered(QRect(4 * 295, 4 * 300, 4, 4)), QPoint(1, 1)));
 }
+
+// Zoomed out, a click is repainted at once: the screen pixels showing the blocks it drew in are
+// asked for, and the window on screen shows its marks (read from what the window last painted,
+// not from grab(), which paints afresh whatever it captures). Picture pixel (320, 320), its arms
+// from 311 to 329, at 1/2, 1/4, 1/8 and 1/32: the screen pixels 320 / s and 311 / s to 329 / s.
+class ZoomedOutRepaint : public Zoomed, public ::testing::WithParamInterface<int> {
+protected:
+    // The screen pixels of the control within `rects` that the window on the screen does not
+    // show dark (or light), "" when none.
+    static std::string onScreenOtherThan(bool dark, const std::vector<QRect>& rects) {
+        const QPoint origin = Form2->Image1->mapTo(Form2, QPoint(0, 0));
+        const QImage screen = Form2->screen()
+                                  ->grabWindow(Form2->winId())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        if (screen.isNull())
+            return "no picture of the screen";
+        std::string other;
+        for (const QRect& r : rects) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    if (::dark(screen, origin + QPoint(x, y)) != dark)
+                        other += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                }
+            }
+        }
+        return other;
+    }
+};
+
+TEST_P(ZoomedOutRepaint, APressIsOnScreenAtOnce) {
+    const int level = GetParam();
+    const int s = 1 << -level;
+    Form2->showPicture(whitePicture(600, 600));
+    setZoom(level);
+    ASSERT_EQ(scroll(), QPoint(0, 0));
+    PaintProbe probe;
+    Form2->Image1->installEventFilter(&probe);
+    click(320 / s, 320 / s);
+    settle();
+    ASSERT_EQ(readOut(), QPoint(320, 320));
+    const int centre = 320 / s;
+    const QRect across(311 / s, centre, 329 / s - 311 / s + 1, 1);
+    const QRect down(centre, 311 / s, 1, 329 / s - 311 / s + 1);
+    // Asked for: every screen pixel of the arms, and nothing beyond the blocks around them.
+    QRegion painted;
+    for (const QRect& r : probe.rects) {
+        EXPECT_TRUE(QRect(QPoint(310 / s, 310 / s), QPoint(330 / s, 330 / s)).contains(r))
+            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        painted += r;
+    }
+    for (const QRect& arm : {across, down})
+        EXPECT_EQ(painted.intersected(arm), QRegion(arm));
+    // Shown: the window as it is on the screen; and gone again at once when taken back.
+    EXPECT_EQ(onScreenOtherThan(true, {across, down}), "");
+    EXPECT_EQ(onScreenOtherThan(false, {QRect(centre + 2, centre + 2, 1, 1)}), "");
+    Form1->undoClick();
+    settle();
+    EXPECT_EQ(onScreenOtherThan(false, {across, down}), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ZoomedOutRepaint, ::testing::Values(-1, -2, -3, -5),
+                         [](const auto& info) { return "Step" + std::to_string(-info.param); });
 
 // --- The point under the mouse -------------------------------------------------------------
 
