@@ -139,8 +139,8 @@ Accuracy engineAccuracy(const Scan2000& scan, const MeasureAllResult& result) {
     return accuracy;
 }
 
-MeasureAllOptions options() {
-    MeasureAllOptions o;
+MeasureAllSettings options() {
+    MeasureAllSettings o;
     o.minimumSize = kMinimumSize;
     return o;
 }
@@ -313,7 +313,7 @@ void cancelScan(benchmark::State& state) {
         for (auto _ : state) {
             std::atomic<bool> cancel{false};
             std::atomic<double> done{0};
-            MeasureAllOptions o = options();
+            MeasureAllSettings o = options();
             o.cancel = &cancel;
             o.progress = [&](double d) { done = d; };
             bool cancelled = false;
