@@ -152,6 +152,7 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
         {Form1->Standard1, "Standard", "Ctrl+3"},
         {Form1->Counting1, "Counting", "Ctrl+4"},
         {Form1->AutoLength1, "Auto Length", "Ctrl+5"},
+        {Form1->modeAction(Mode::MeasureAll), "Measure All", "Ctrl+6"},
         {Form1->modeAction(Mode::SegmentedLine), "Segmented Line", "Ctrl+8"}};
     for (const auto& [action, caption, keys] : items) {
         EXPECT_EQ(action->text(), caption);
@@ -171,7 +172,7 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
     EXPECT_EQ(Form1->ZoomIn1->shortcuts(),
               (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl++")),
                                    QKeySequence(QStringLiteral("Ctrl+="))}));
-    EXPECT_EQ(Form1->Measurement1->actions().size(), 6);
+    EXPECT_EQ(Form1->Measurement1->actions().size(), 7);
     EXPECT_EQ(Form1->WindowMenu->actions().size(), 2);
     EXPECT_EQ(Form1->WindowImage->text(), "&Image");
     EXPECT_EQ(Form1->WindowData->text(), "&Data");
