@@ -14,6 +14,12 @@
 
 #include "autolength/body_length.h"
 
+// The smallest object worth measuring unless the user says otherwise: 0.25 mm with a calibration
+// in force, else 20 pixels of the scan (smaller than any animal a lab measures on a sheet, larger
+// than the dust on it).
+inline constexpr double kDefaultMinimumMm = 0.25;
+inline constexpr double kDefaultMinimumPixels = 20;
+
 // What measureAll says instead of candidates.
 inline constexpr char kNoPicture[] = "No picture";
 inline constexpr char kNoObjectsFound[] = "No objects found";

@@ -6,15 +6,14 @@
 #include <QPushButton>
 #include <utility>
 
+#include "autolength/measure_all.h"
 #include "platform/convert.h"
 #include "platform/locale_facts.h"
 
 namespace {
 
-// 0.25 mm, or 20 pixels of the scan without a calibration: smaller than any animal a lab
-// measures on a sheet, larger than the dust on it.
 QString defaultMinimum(bool millimetres) {
-    return millimetres ? floatToStr(0.25) : QStringLiteral("20");
+    return floatToStr(millimetres ? kDefaultMinimumMm : kDefaultMinimumPixels);
 }
 
 QString unitText(bool millimetres) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -589,6 +590,42 @@ TEST(MeasureAllWithoutAPicture, SaysSoAndDoesNothing) {
     EXPECT_EQ(theMeasurement().number, 0);
     EXPECT_TRUE(session.messages.errors.empty());
     EXPECT_TRUE(session.messages.messages.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The bundled scan's objects as the window exports them after a Measure All whose review accepts
+// them all: what `lengthmeasure measure-all` must write for it (tests/batch/bundled_scan_test.py
+// compares the two; LM_WINDOW_OBJECTS names where it wants the window's table).
+class MeasureAllExport : public AppFixture {
+protected:
+    std::optional<QByteArray> scannerFile() const override {
+        return QByteArray("Flatbed 300 dpi;12\r\n");
+    }
+};
+
+TEST_F(MeasureAllExport, TheBundledScansObjectsAreExportedAsMeasureAllRows) {
+    loadPicture(QStringLiteral(LM_EXAMPLE_SCAN));
+    Form1->Combo_scanner->setEditText(QStringLiteral("Flatbed 300 dpi"));
+    Form1->modeAction(Mode::MeasureAll)->trigger();
+    Form2->measureAllTool()->waitForSearch();
+    const std::size_t found = Form2->measureAllTool()->candidates().size();
+    EXPECT_GE(found, 6u) << "the six animals and what else stands out (the ruler's digits)";
+    QTest::keyClick(Form2->ScrollBox, Qt::Key_Return);
+    ASSERT_EQ(theMeasurement().number, static_cast<int>(found));
+    const QString wanted = qEnvironmentVariable("LM_WINDOW_OBJECTS");
+    const QString out = wanted.isEmpty() ? path(QStringLiteral("objects.csv")) : wanted;
+    dialogs.answer(out);
+    Form1->exportObjects();
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(found) + 2) << "header, rows, the last line end";
+    EXPECT_TRUE(lines[1].startsWith("sample_scan.jpg,R1,1,measure-all,"));
+    EXPECT_TRUE(messages.errors.empty());
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 }  // namespace
