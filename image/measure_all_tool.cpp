@@ -259,12 +259,20 @@ QString MeasureAllTool::summary() const {
         parts << intToStr(counts_.onEdge) + QStringLiteral(" on the edge left out");
     if (split > 0)
         parts << intToStr(split) + QStringLiteral(" split");
-    if (counts_.tooSmall > 0)
-        parts << intToStr(counts_.tooSmall) + QStringLiteral(" too small");
+    // A press finds nothing on what is too small for it (a speck of under 6 x 6 pixels): too
+    // small as well, for whoever reads the count.
+    const QString nothing = QString::fromLatin1(kNoObjectHere);
+    const auto pressedOnNothing = counts_.refused.find(nothing);
+    const int tooSmall = counts_.tooSmall +
+                         (pressedOnNothing != counts_.refused.end() ? pressedOnNothing->second : 0);
+    if (tooSmall > 0)
+        parts << intToStr(tooSmall) + QStringLiteral(" too small");
     if (counts_.tooLarge > 0)
         parts << intToStr(counts_.tooLarge) + QStringLiteral(" too large");
-    for (const auto& [reason, n] : counts_.refused)
-        parts << intToStr(n) + QStringLiteral(" not measured (") + reason + u')';
+    for (const auto& [reason, n] : counts_.refused) {
+        if (reason != nothing)
+            parts << intToStr(n) + QStringLiteral(" not measured (") + reason + u')';
+    }
     return parts.join(QStringLiteral(", "));
 }
 

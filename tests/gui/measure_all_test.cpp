@@ -424,16 +424,17 @@ TEST_F(MeasureAllWindows, TheReadoutCountsTheReviewAndWhatWasLeftOut) {
         r.counts.tooSmall = 7;
         r.counts.tooLarge = 1;
         r.counts.refused[QStringLiteral("Object too large")] = 1;
+        r.counts.refused[QStringLiteral("No object here")] = 3;  // specks too small for a press
         return r;
     });
     runMeasureAll();
     ASSERT_EQ(tool().state(), State::Reviewing);
     EXPECT_EQ(bar().readout(),
-              "5 objects, 2 on the edge left out, 2 split, 7 too small, 1 too "
+              "5 objects, 2 on the edge left out, 2 split, 10 too small, 1 too "
               "large, 1 not measured (Object too large)");
     click(130 / 3, 100 / 3);
     EXPECT_EQ(bar().readout(),
-              "4 objects, 1 rejected, 2 on the edge left out, 2 split, 7 too "
+              "4 objects, 1 rejected, 2 on the edge left out, 2 split, 10 too "
               "small, 1 too large, 1 not measured (Object too large)");
     QTest::keyClick(Form2->ScrollBox, Qt::Key_Return);
     EXPECT_EQ(theMeasurement().number, 4);
