@@ -12,6 +12,7 @@
 #include "app/measure_all.h"
 #include "app/measure_all_engine.h"
 #include "picture/tform1.h"
+#include "platform/system_memory.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int measureAll(int argc, char** argv, const MeasureAllOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    returnFreedMemoryPromptly();
     // Read before the application object exists: on X11 it aborts without a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

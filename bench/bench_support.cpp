@@ -45,8 +45,11 @@ ProgramSession& program() {
 }
 
 ProgramSession& programWith(const ScanInput& input) {
+    return programWithFile(scanFile(input));
+}
+
+ProgramSession& programWithFile(const QString& file) {
     ProgramSession& session = program();
-    const QString file = scanFile(input);
     if (loadedFile != file) {
         loadedFile.clear();
         loadOrThrow(session, file);

@@ -30,6 +30,8 @@ ProgramSession& program();
 // program() with the picture of `input` loaded and the reduced view on display. Loads only when
 // another picture is loaded, so that the benchmarks of one input share one load.
 ProgramSession& programWith(const ScanInput& input);
+// The same for the picture file `file`.
+ProgramSession& programWithFile(const QString& file);
 // Closes the program's windows; before the application object goes.
 void stopProgram();
 
@@ -75,3 +77,4 @@ void registerZoomBenchmarks();
 void registerBatchBenchmarks();
 void registerRulerBenchmarks();
 void registerMeasureAllBenchmarks();
+void registerMeasureAllWindowBenchmarks();

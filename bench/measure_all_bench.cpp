@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -32,16 +34,12 @@
 #include "bench/scan_inputs.h"
 #include "bitmap/picture_file.h"
 #include "support/body_sheet.h"
+#include "support/jpeg_writer.h"
 
 namespace {
 
 // 0.25 mm at 1200 dpi.
 constexpr double kMinimumSize = 12;
-
-struct Scan2000 {
-    BodySheet sheet;
-    std::vector<int> singles, copepods, paired;  // indices of the animals by what they are
-};
 
 Scan2000 makeScan2000() {
     const ScanInput& input = scanInput("A4_1200dpi_9921x14031");
@@ -72,11 +70,6 @@ Scan2000 makeScan2000() {
             .push_back(static_cast<int>(i));
     }
     return scan;
-}
-
-const Scan2000& scan2000() {
-    static const Scan2000 made = makeScan2000();
-    return made;
 }
 
 // The length measured of each animal (none where none was), and how many of a group came within
@@ -121,22 +114,28 @@ struct Accuracy {
     }
 };
 
-// The candidates pressed on each animal: of several, the one nearest its true length.
-Accuracy engineAccuracy(const Scan2000& scan, const MeasureAllResult& result) {
+// The lengths measured where each object was pressed: of several on one animal, the one nearest
+// its true length.
+Accuracy accuracyOf(const Scan2000& scan, const std::vector<std::pair<QPointF, double>>& measured) {
     Accuracy accuracy;
-    const std::vector<SheetAnimal>& animals = scan.sheet.animals;
-    accuracy.lengths.resize(animals.size());
-    for (const MeasureAllCandidate& c : result.candidates) {
-        const int i = animalAt(scan.sheet, c.press);
+    accuracy.lengths.resize(scan.sheet.animals.size());
+    for (const auto& [press, length] : measured) {
+        const int i = animalAt(scan.sheet, press);
         if (i < 0)
             continue;
-        const double length = c.body.midline->length;
-        const double truth = animals[static_cast<std::size_t>(i)].length;
+        const double truth = scan.sheet.animals[static_cast<std::size_t>(i)].length;
         auto& l = accuracy.lengths[static_cast<std::size_t>(i)];
         if (!l || std::abs(length - truth) < std::abs(*l - truth))
             l = length;
     }
     return accuracy;
+}
+
+Accuracy engineAccuracy(const Scan2000& scan, const MeasureAllResult& result) {
+    std::vector<std::pair<QPointF, double>> measured;
+    for (const MeasureAllCandidate& c : result.candidates)
+        measured.emplace_back(QPointF(c.press), c.body.midline->length);
+    return accuracyOf(scan, measured);
 }
 
 MeasureAllSettings options() {
@@ -342,6 +341,37 @@ benchmark::internal::Benchmark* once(benchmark::internal::Benchmark* b) {
 }
 
 }  // namespace
+
+const Scan2000& scan2000() {
+    static const Scan2000 made = makeScan2000();
+    return made;
+}
+
+QString scan2000File() {
+    const QString path =
+        QDir(inputDirectory()).filePath(QStringLiteral("scan2000_9921x14031_q90_v1.jpg"));
+    if (QFileInfo::exists(path))
+        return path;
+    const QImage& picture = scan2000().sheet.picture;
+    writeJpegFile(path, JpegWriting{picture.width(), picture.height()},
+                  [&](int y, unsigned char* row) {
+                      std::memcpy(row, picture.constScanLine(y),
+                                  static_cast<std::size_t>(picture.width()) * 3);
+                  });
+    return path;
+}
+
+Scan2000Accuracy scan2000Accuracy(const std::vector<std::pair<QPointF, double>>& measured) {
+    const Scan2000& scan = scan2000();
+    const Accuracy accuracy = accuracyOf(scan, measured);
+    Scan2000Accuracy a;
+    a.singlesFound = accuracy.foundShare(scan.singles);
+    a.singlesWithin = accuracy.withinShare(scan, scan.singles);
+    a.singlesMedianError = accuracy.medianError(scan, scan.singles);
+    a.copepodsWithin = accuracy.withinShare(scan, scan.copepods);
+    a.pairedWithin = accuracy.withinShare(scan, scan.paired);
+    return a;
+}
 
 void registerMeasureAllBenchmarks() {
     once(benchmark::RegisterBenchmark("MeasureAll/Scan2000", measureScan));

@@ -8,3 +8,26 @@
 // prints one JSON object with the resident size before and the peak during (VmHWM, reset just
 // before). Returns 0, or 2 on failure.
 int runMeasureAllMemoryProbe();
+
+#include <QString>
+#include <vector>
+
+#include "support/body_sheet.h"
+
+// The 139 Mpx scan with 2000 animals of known length, and which of them are what.
+struct Scan2000 {
+    BodySheet sheet;
+    std::vector<int> singles, copepods, paired;  // indices of the animals by what they are
+};
+const Scan2000& scan2000();
+// The same sheet as a JPEG file (quality 90), made once and kept with the other inputs: what the
+// program loads for Measure All's benchmarks in the windows and bench/real_peak.py.
+QString scan2000File();
+
+// The share (per cent) of `group` measured within its tolerance, each animal's length taken as
+// the one nearest its true length of those pressed on it (`press`, `length` of each object).
+struct Scan2000Accuracy {
+    double singlesFound = 0, singlesWithin = 0, singlesMedianError = 0, copepodsWithin = 0,
+           pairedWithin = 0;
+};
+Scan2000Accuracy scan2000Accuracy(const std::vector<std::pair<QPointF, double>>& measured);

@@ -4,12 +4,19 @@ folder with a scanner.txt on an X server of its own (Xvfb, driven as tests/e2e d
 Picture" by its shortcut and the Qt file dialog, then VmHWM from /proc/<pid>/status once the
 program is idle again; then once more after zooming through the levels in both views.
 
-    real_peak.py [--runs N] [--timeline] <lengthmeasure binary> <name>=<picture> ...
+    real_peak.py [--runs N] [--timeline] [--measure-all <name>=<picture>]
+                 <lengthmeasure binary> <name>=<picture> ...
 
 Prints one JSON object a line per picture: its name, file size and pixels, and from each of N
 fresh programs (default 3) the peak (VmHWM) and resident size (VmRSS) after start-up, with the
 dialog open, after the load and after zooming, and the highest VmRSS seen by sampling every 2 ms
 during the load; `hwm_loaded` and `hwm_zoomed` are the highest of the runs. --timeline adds the samples of the first run.
+
+With --measure-all, one more line ("kind": "measure_all") for that picture: after the load, the
+peak reset (/proc/<pid>/clear_refs), then Measure All by its shortcut (Ctrl+6) until the program
+is idle with the review drawn, then Enter until it is idle with every object recorded: the
+resident size before, the peak during the search and the review, and the resident size and peak
+after Accept, from each of N fresh programs; `hwm_measure_all` is the highest of the runs.
 """
 
 import json
@@ -142,19 +149,56 @@ def measure_once(binary, picture):
         program.stop()
 
 
+def reset_peak(pid):
+    """The kernel forgets the process's peak resident size (VmHWM) until now."""
+    with open(f"/proc/{pid}/clear_refs", "w", encoding="ascii") as f:
+        f.write("5")
+
+
+def measure_all_once(binary, picture):
+    program = Program(binary)
+    try:
+        pid = program.process.pid
+        wait_idle(pid)
+        program.load_picture(picture)
+        wait_for(lambda: program.window_name(program.image) == picture,
+                 "the image window's caption", timeout=60)
+        wait_idle(pid)
+        program.move_pointer(1650, 980)
+        loaded = status(pid)
+        reset_peak(pid)
+        program.key("ctrl+6")
+        wait_idle(pid)
+        reviewing = status(pid)
+        program.key("Return")
+        wait_idle(pid)
+        accepted = status(pid)
+        program.check_running()
+        if program.message_boxes():
+            raise AssertionError("the program reported a failure in Measure All")
+        return {"rss_before": loaded["VmRSS"], "hwm_load": loaded["VmHWM"],
+                "hwm_measure_all": reviewing["VmHWM"], "rss_reviewing": reviewing["VmRSS"],
+                "hwm_accepted": accepted["VmHWM"], "rss_accepted": accepted["VmRSS"]}
+    finally:
+        program.stop()
+
+
 def main():
     args = sys.argv[1:]
     runs = 3
     timeline = False
+    measure_all = None
     while args and args[0].startswith("--"):
         option = args.pop(0)
         if option == "--runs":
             runs = int(args.pop(0))
         elif option == "--timeline":
             timeline = True
+        elif option == "--measure-all":
+            measure_all = args.pop(0)
         else:
             sys.exit("real_peak.py: unknown option " + option)
-    if len(args) < 2:
+    if len(args) < (1 if measure_all else 2):
         sys.exit(__doc__)
     binary = os.path.abspath(args[0])
     for pair in args[1:]:
@@ -174,6 +218,15 @@ def main():
         if timeline:
             line["timeline"] = samples
         print(json.dumps(line), flush=True)
+    if measure_all:
+        name, _, picture = measure_all.partition("=")
+        picture = os.path.abspath(picture)
+        width, height = jpeg_size(picture)
+        results = [measure_all_once(binary, picture) for _ in range(runs)]
+        print(json.dumps({"kind": "measure_all", "input": name, "pixels": width * height,
+                          "runs": results,
+                          "hwm_measure_all": max(r["hwm_measure_all"] for r in results)}),
+              flush=True)
 
 
 if __name__ == "__main__":

@@ -295,7 +295,9 @@ def main():
 
     if len(sys.argv) > 3:
         with open(sys.argv[3], encoding="utf-8") as f:
-            real = [json.loads(line) for line in f if line.strip()]
+            lines = [json.loads(line) for line in f if line.strip()]
+        real = [r for r in lines if "kind" not in r]
+        real_measure_all = [r for r in lines if r.get("kind") == "measure_all"]
         out.append("")
         out.append("| The real program under Xvfb, \"Load Picture\" through the file dialog "
                    "| File | After start-up | Dialog open | Peak after the load (VmHWM) "
@@ -319,6 +321,8 @@ def main():
     autolength(out, runs_by_name, sys.argv[4] if len(sys.argv) > 4 else None)
     ruler(out, runs_by_name, inputs)
     measure_all(out, runs_by_name, sys.argv[5] if len(sys.argv) > 5 else None)
+    measure_all_window(out, runs_by_name, real_measure_all if len(sys.argv) > 3 else [])
+    batch(out, runs_by_name)
     print("\n".join(out))
 
 
@@ -458,6 +462,76 @@ def measure_all(out, runs, memory_path):
                    f"| {memory['hwm_during'] / mib:.0f} | {(4 * pixels) / mib + 60:.0f} "
                    f"(4 bytes a pixel + 60 MiB) "
                    f"| {'met' if memory['hwm_during'] <= 4 * pixels + 60 * mib else 'over'} |")
+
+
+def measure_all_window(out, runs, real):
+    """Measure All in the program: from the command to the candidates drawn, Accept, Cancel, each
+    beside its floor; the real program's memory during it and after Accept."""
+    window = runs.get(("MeasureAllWindow", "Scan2000"))
+    window_floor = runs.get(("MeasureAllWindow_Floor", "Scan2000"))
+    accept = runs.get(("MeasureAllAccept", "Scan2000"))
+    accept_floor = runs.get(("MeasureAllAccept_Floor", "Scan2000"))
+    cancel = runs.get(("MeasureAllCancel", "Scan2000"))
+    if window and window_floor:
+        out.append("")
+        out.append("| Measure All in the program, the 139 Mpx scan with 2000 animals | Time "
+                   "| Floor | / floor | Target |")
+        out.append("|---|---:|---:|---:|---:|")
+        out.append(f"| From the command to the candidates drawn ({int(window['candidates'])} "
+                   f"candidates; floor: OpenCV's grey, Otsu and components) "
+                   f"| {fmt_ms(ms(window))} | {fmt_ms(ms(window_floor))} "
+                   f"| {ms(window) / ms(window_floor):.2f} x | 2 s |")
+        if accept and accept_floor:
+            out.append(f"| Accept: {int(accept['records'])} records drawn, in the table, the "
+                       f"statistics and the recovery file's writer (floor: the same midlines, "
+                       f"cross-hairs and numbers by a bare QPainter) | {fmt_ms(ms(accept))} "
+                       f"| {fmt_ms(ms(accept_floor))} | {ms(accept) / ms(accept_floor):.1f} x "
+                       f"| 0.5 s |")
+        if cancel:
+            out.append(f"| From Cancel to the search ended, its presses under way (slowest of "
+                       f"5: {cancel['slowest_ms']:.1f} ms) | {fmt_ms(ms(cancel))} | | | 100 ms |")
+        out.append("")
+        out.append(f"Through the window: {window['singles_found_pct']:.1f} % of the worms, "
+                   f"insects, daphnids and ellipses found, {window['singles_within_pct']:.1f} % "
+                   f"within tolerance (median error {window['singles_median_error_pct']:.2f} %); "
+                   f"copepods {window['copepods_within_pct']:.1f} %, touching animals "
+                   f"{window['paired_within_pct']:.1f} % within tolerance.")
+    mib = 1024 * 1024
+    for r in real:
+        target = 4 * r["pixels"] + 60 * mib
+        runs_ = r["runs"]
+        out.append("")
+        out.append(f"| The real program under Xvfb, Measure All on {r['input']} "
+                   f"({r['pixels'] / 1e6:.1f} Mpx, highest of {len(runs_)} runs) | MiB |")
+        out.append("|---|---:|")
+        out.append(f"| Resident before Ctrl+6 | {max(x['rss_before'] for x in runs_) / mib:.1f} |")
+        out.append(f"| Peak from Ctrl+6 to the review drawn (VmHWM, reset before) "
+                   f"| {r['hwm_measure_all'] / mib:.1f} |")
+        out.append(f"| Target: 4 bytes per pixel + 60 MiB | {target / mib:.1f}, "
+                   f"{'met' if r['hwm_measure_all'] <= target else 'over'} |")
+        out.append(f"| Resident during the review | "
+                   f"{max(x['rss_reviewing'] for x in runs_) / mib:.1f} |")
+        out.append(f"| Resident after Enter | {max(x['rss_accepted'] for x in runs_) / mib:.1f} |")
+
+
+def batch(out, runs):
+    """measure-all on 40 generated scans of 35 Mpx at 1, 4 and all workers, beside the bare
+    decodes."""
+    floor = runs.get(("BatchMeasureAll_Floor", "40_scans"))
+    rows = sorted(((int(r["jobs"]), r) for (family, name), r in runs.items()
+                   if family == "BatchMeasureAll"), key=lambda t: t[0])
+    if not floor or not rows:
+        return
+    one = next((r for jobs, r in rows if jobs == 1), None)
+    out.append("")
+    out.append(f"| measure-all, 40 scans of 35 Mpx with 200 animals each | Run "
+               f"| x floor ({ms(floor) / 1e3:.2f} s, the 40 bare decodes) | Speed-up over 1 "
+               f"worker | Objects |")
+    out.append("|---|---:|---:|---:|---:|")
+    for jobs, r in rows:
+        speedup = f"{ms(one) / ms(r):.1f}" if one else ""
+        out.append(f"| --jobs {jobs} | {ms(r) / 1e3:.2f} s | {ms(r) / ms(floor):.2f} "
+                   f"| {speedup} | {int(r['objects'])} |")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,5 @@
 #include "image/measure_all_tool.h"
 
-#include <malloc.h>
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +16,7 @@
 #include "image/measure_all_bar.h"
 #include "image/tform2.h"
 #include "platform/convert.h"
+#include "platform/system_memory.h"
 #include "ui/guard.h"
 
 namespace {
@@ -186,9 +186,8 @@ void MeasureAllTool::finishSearch() {
         progress_->deleteLater();
     }
     progress_ = nullptr;
-    // The search's working memory was freed on its own threads, whose arenas glibc keeps for
-    // them: given back to the system, the program is as large after a search as before it.
-    malloc_trim(0);
+    // The search's working memory, freed on its own threads, goes back to the system.
+    trimFreedMemory();
 }
 
 void MeasureAllTool::searchEnded() {

@@ -597,6 +597,81 @@ TEST(MeasureAllWithoutAPicture, SaysSoAndDoesNothing) {
 
 namespace {
 
+// The engine's sheet of 500 animals, 60 copepods, 30 touching pairs, 2000 specks, a ruler and 12
+// fibres (5200 x 5200, a quarter of A4 at 1200 dpi) loaded as a JPEG and measured through the
+// window: its records against the animals drawn, at 12 pixels the minimum (0.25 mm at 1200 dpi).
+TEST(MeasureAllSheetThroughTheWindow, RecordsTheAnimalsWithinAutoLengthsTolerance) {
+    SheetRecipe recipe;
+    recipe.worms = recipe.insects = recipe.daphnids = recipe.ellipses = 125;
+    recipe.copepods = 60;
+    recipe.touchingPairs = 30;
+    recipe.shortestWorm = 80;
+    recipe.dust = 2000;
+    recipe.ruler = true;
+    recipe.fibres = 12;
+    const BodySheet big = makeBodySheet({5200, 5200}, recipe);
+    ProgramSession session(QByteArray("Flatbed;24\r\n"));
+    session.loadPicture(session.writeFile(QStringLiteral("sheet.jpg"), jpegOf(big.picture)));
+    Form1->modeAction(Mode::MeasureAll)->trigger();
+    Form2->measureAllTool()->waitForSearch();
+    QTest::keyClick(Form2->ScrollBox, Qt::Key_Escape);
+    Form2->MeasureAllLine->Minimum->setText(QStringLiteral("12"));
+    Form1->modeAction(Mode::MeasureAll)->trigger();
+    Form2->measureAllTool()->waitForSearch();
+    QTest::keyClick(Form2->ScrollBox, Qt::Key_Return);
+    const Measurement& m = theMeasurement();
+    ASSERT_GT(m.number, 500);
+
+    struct Tally {
+        int animals = 0, found = 0, within = 0, twice = 0;
+    };
+    std::map<std::string, Tally> tally;
+    std::vector<int> records(big.animals.size(), 0);
+    std::vector<bool> within(big.animals.size(), false);
+    int onNothing = 0;
+    for (int i = 0; i < m.number; ++i) {
+        const RecordDetail& d = *m.animals[static_cast<std::size_t>(i)].detail;
+        EXPECT_EQ(d.method, RecordDetail::Method::MeasureAll);
+        for (const QRectF& speck : big.dust)
+            EXPECT_FALSE(speck.adjusted(-2, -2, 2, 2).contains(d.press)) << "a speck recorded";
+        const int a = animalAt(big, d.press);
+        if (a < 0) {
+            ++onNothing;
+            continue;
+        }
+        ++records[static_cast<std::size_t>(a)];
+        const SheetAnimal& truth = big.animals[static_cast<std::size_t>(a)];
+        within[static_cast<std::size_t>(a)] =
+            within[static_cast<std::size_t>(a)] ||
+            std::abs(d.length - truth.length) <= truth.tolerance();
+    }
+    for (std::size_t a = 0; a < big.animals.size(); ++a) {
+        const SheetAnimal& animal = big.animals[a];
+        Tally& t =
+            tally[animal.partner >= 0 ? "animal of a touching pair" : animalName(animal.kind)];
+        ++t.animals;
+        t.found += records[a] > 0 ? 1 : 0;
+        t.within += within[a] ? 1 : 0;
+        t.twice += records[a] > 1 ? 1 : 0;
+    }
+    std::printf("| Animal | On the sheet | Recorded | Within tolerance | Recorded twice |\n");
+    int animals = 0, found = 0, inTolerance = 0;
+    for (const auto& [kind, t] : tally) {
+        std::printf("| %s | %d | %d | %d | %d |\n", kind.c_str(), t.animals, t.found, t.within,
+                    t.twice);
+        if (kind == "worm" || kind == "insect" || kind == "daphnid" || kind == "ellipse") {
+            animals += t.animals;
+            found += t.found;
+            inTolerance += t.within;
+            EXPECT_EQ(t.twice, 0) << kind;
+        }
+    }
+    std::printf("%d records, %d on no animal (the fibres)\n", m.number, onNothing);
+    EXPECT_GE(found, 0.99 * animals);
+    EXPECT_GE(inTolerance, 0.99 * animals);
+    EXPECT_LE(onNothing, 12) << "the fibres, for the review to reject";
+}
+
 // The bundled scan's objects as the window exports them after a Measure All whose review accepts
 // them all: what `lengthmeasure measure-all` must write for it (tests/batch/bundled_scan_test.py
 // compares the two; LM_WINDOW_OBJECTS names where it wants the window's table).
