@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -21,9 +20,8 @@
 #include "batch/batch_runner.h"
 #include "bench/bare_decode.h"
 #include "bench/bench_support.h"
-#include "bitmap/picture_file.h"
+#include "bench/measure_all_bench.h"
 #include "support/body_sheet.h"
-#include "support/jpeg_writer.h"
 
 namespace {
 
@@ -78,15 +76,8 @@ QStringList generatedScans() {
         files << path;
         if (QFileInfo::exists(path))
             continue;
-        if (!base) {
-            PictureFile file =
-                readPictureFile(scanFile(scanInput(kScan)), [] { return qint64(-1); });
-            if (!file.loaded || !file.bitmap)
-                throw std::runtime_error("the 35 Mpx scan did not decode");
-            base = std::move(*file.bitmap);
-        }
-        SheetRoom room(base->size());
-        room.takeDrawn(*base, QPoint(20, base->height() / 2));
+        if (!base)
+            base = decodedScan(kScan);
         SheetRecipe recipe;
         recipe.worms = recipe.insects = recipe.daphnids = recipe.ellipses = 45;
         recipe.copepods = 20;
@@ -95,13 +86,7 @@ QStringList generatedScans() {
         recipe.shortestWorm = 40;
         recipe.dust = 400;
         recipe.seed = 100 + static_cast<std::uint32_t>(i);
-        const BodySheet sheet = addToSheet(base->copy(), room, recipe);
-        const QImage& picture = sheet.picture;
-        writeJpegFile(path, JpegWriting{picture.width(), picture.height()},
-                      [&](int y, unsigned char* row) {
-                          std::memcpy(row, picture.constScanLine(y),
-                                      static_cast<std::size_t>(picture.width()) * 3);
-                      });
+        writeSheetJpeg(path, animalsOnScan(base->copy(), recipe).picture);
     }
     return files;
 }

@@ -62,6 +62,11 @@ ProgramSession& programWithFile(const QString& file) {
     return session;
 }
 
+benchmark::internal::Benchmark* onceEachRepetition(benchmark::internal::Benchmark* b) {
+    return b->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
+}
+
 double median(std::vector<double> values) {
     if (values.empty())
         return 0;

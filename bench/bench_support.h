@@ -52,6 +52,10 @@ double median(std::vector<double> values);
 // row and their repaints are done.
 void clickAndRepaint(QPoint at);
 
+// One timed run a repetition, three repetitions reported by their aggregates, in milliseconds of
+// manual time: for the benchmarks that take a second or so each.
+benchmark::internal::Benchmark* onceEachRepetition(benchmark::internal::Benchmark* b);
+
 // Runs `f` and returns its wall-clock seconds, for benchmarks that time part of an iteration.
 template <typename F>
 double timed(F&& f) {

@@ -42,15 +42,6 @@ namespace {
 constexpr double kMinimumSize = 12;
 
 Scan2000 makeScan2000() {
-    const ScanInput& input = scanInput("A4_1200dpi_9921x14031");
-    PictureFile file = readPictureFile(scanFile(input), [] { return qint64(-1); });
-    if (!file.loaded || !file.bitmap)
-        throw std::runtime_error("the 139 Mpx scan did not decode");
-    QImage picture = std::move(*file.bitmap);
-    SheetRoom room(picture.size());
-    // Paper at the left margin, halfway down: the scan's own specimens, writing and ruler are
-    // kept clear of.
-    room.takeDrawn(picture, QPoint(20, picture.height() / 2));
     SheetRecipe recipe;
     recipe.worms = recipe.insects = recipe.daphnids = recipe.ellipses = 380;
     recipe.copepods = 180;
@@ -61,7 +52,7 @@ Scan2000 makeScan2000() {
     recipe.dust = 5000;
     recipe.fibres = 20;
     recipe.seed = 2000;
-    Scan2000 scan{addToSheet(std::move(picture), room, recipe), {}, {}, {}};
+    Scan2000 scan{animalsOnScan(decodedScan("A4_1200dpi_9921x14031"), recipe), {}, {}, {}};
     for (std::size_t i = 0; i < scan.sheet.animals.size(); ++i) {
         const SheetAnimal& a = scan.sheet.animals[i];
         (a.partner >= 0                  ? scan.paired
@@ -335,12 +326,29 @@ void cancelScan(benchmark::State& state) {
     }
 }
 
-benchmark::internal::Benchmark* once(benchmark::internal::Benchmark* b) {
-    return b->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
-        benchmark::kMillisecond);
+}  // namespace
+
+QImage decodedScan(const char* input) {
+    PictureFile file = readPictureFile(scanFile(scanInput(input)), [] { return qint64(-1); });
+    if (!file.loaded || !file.bitmap)
+        throw std::runtime_error(std::string("the scan ") + input + " did not decode");
+    return std::move(*file.bitmap);
 }
 
-}  // namespace
+BodySheet animalsOnScan(QImage scan, const SheetRecipe& recipe) {
+    SheetRoom room(scan.size());
+    // Paper at the left margin, halfway down.
+    room.takeDrawn(scan, QPoint(20, scan.height() / 2));
+    return addToSheet(std::move(scan), room, recipe);
+}
+
+void writeSheetJpeg(const QString& path, const QImage& picture) {
+    writeJpegFile(path, JpegWriting{picture.width(), picture.height()},
+                  [&](int y, unsigned char* row) {
+                      std::memcpy(row, picture.constScanLine(y),
+                                  static_cast<std::size_t>(picture.width()) * 3);
+                  });
+}
 
 const Scan2000& scan2000() {
     static const Scan2000 made = makeScan2000();
@@ -352,12 +360,7 @@ QString scan2000File() {
         QDir(inputDirectory()).filePath(QStringLiteral("scan2000_9921x14031_q90_v1.jpg"));
     if (QFileInfo::exists(path))
         return path;
-    const QImage& picture = scan2000().sheet.picture;
-    writeJpegFile(path, JpegWriting{picture.width(), picture.height()},
-                  [&](int y, unsigned char* row) {
-                      std::memcpy(row, picture.constScanLine(y),
-                                  static_cast<std::size_t>(picture.width()) * 3);
-                  });
+    writeSheetJpeg(path, scan2000().sheet.picture);
     return path;
 }
 
@@ -374,12 +377,13 @@ Scan2000Accuracy scan2000Accuracy(const std::vector<std::pair<QPointF, double>>&
 }
 
 void registerMeasureAllBenchmarks() {
-    once(benchmark::RegisterBenchmark("MeasureAll/Scan2000", measureScan));
-    once(benchmark::RegisterBenchmark("MeasureAll_Floor/Scan2000", floorScan));
-    once(benchmark::RegisterBenchmark("MeasureAll_Peer/Scan2000", peerScan));
-    once(benchmark::RegisterBenchmark("MeasureAll/Specks100k", measureSpecks));
-    once(benchmark::RegisterBenchmark("MeasureAll_Floor/Specks100k", floorSpecks));
-    once(benchmark::RegisterBenchmark("MeasureAll/CancelLatency", cancelScan))->Iterations(5);
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAll/Scan2000", measureScan));
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAll_Floor/Scan2000", floorScan));
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAll_Peer/Scan2000", peerScan));
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAll/Specks100k", measureSpecks));
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAll_Floor/Specks100k", floorSpecks));
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAll/CancelLatency", cancelScan))
+        ->Iterations(5);
 }
 
 int runMeasureAllMemoryProbe() {

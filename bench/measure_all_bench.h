@@ -14,6 +14,14 @@ int runMeasureAllMemoryProbe();
 
 #include "support/body_sheet.h"
 
+// The benchmark's scan `input` as "Load Picture" decodes it.
+QImage decodedScan(const char* input);
+// `recipe` drawn on `scan`'s paper where nothing else lies (its specimens, writing and ruler are
+// kept clear of).
+BodySheet animalsOnScan(QImage scan, const SheetRecipe& recipe);
+// `picture` (RGB888) as a JPEG file of quality 90 at `path`.
+void writeSheetJpeg(const QString& path, const QImage& picture);
+
 // The 139 Mpx scan with 2000 animals of known length, and which of them are what.
 struct Scan2000 {
     BodySheet sheet;

@@ -216,17 +216,15 @@ void cancelSearch(benchmark::State& state) {
     }
 }
 
-benchmark::internal::Benchmark* once(benchmark::internal::Benchmark* b) {
-    return b->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
-        benchmark::kMillisecond);
-}
-
 }  // namespace
 
 void registerMeasureAllWindowBenchmarks() {
-    once(benchmark::RegisterBenchmark("MeasureAllWindow/Scan2000", measureAllWindow));
-    once(benchmark::RegisterBenchmark("MeasureAllWindow_Floor/Scan2000", measureAllWindowFloor));
-    once(benchmark::RegisterBenchmark("MeasureAllAccept/Scan2000", acceptAll));
-    once(benchmark::RegisterBenchmark("MeasureAllAccept_Floor/Scan2000", acceptAllFloor));
-    once(benchmark::RegisterBenchmark("MeasureAllCancel/Scan2000", cancelSearch))->Iterations(5);
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAllWindow/Scan2000", measureAllWindow));
+    onceEachRepetition(
+        benchmark::RegisterBenchmark("MeasureAllWindow_Floor/Scan2000", measureAllWindowFloor));
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAllAccept/Scan2000", acceptAll));
+    onceEachRepetition(
+        benchmark::RegisterBenchmark("MeasureAllAccept_Floor/Scan2000", acceptAllFloor));
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAllCancel/Scan2000", cancelSearch))
+        ->Iterations(5);
 }

@@ -517,9 +517,10 @@ def measure_all_window(out, runs, real):
 def batch(out, runs):
     """measure-all on 40 generated scans of 35 Mpx at 1, 4 and all workers, beside the bare
     decodes."""
-    floor = runs.get(("BatchMeasureAll_Floor", "40_scans"))
+    # Timed by real time: their names end in "real_time", which load_medians keeps.
+    floor = runs.get(("BatchMeasureAll_Floor/40_scans", "real_time"))
     rows = sorted(((int(r["jobs"]), r) for (family, name), r in runs.items()
-                   if family == "BatchMeasureAll"), key=lambda t: t[0])
+                   if family.startswith("BatchMeasureAll/40_scans_jobs_")), key=lambda t: t[0])
     if not floor or not rows:
         return
     one = next((r for jobs, r in rows if jobs == 1), None)

@@ -81,15 +81,7 @@ struct SheetRun {
 
 const SheetRun& sheetRun() {
     static const SheetRun run = [] {
-        SheetRecipe recipe;
-        recipe.worms = recipe.insects = recipe.daphnids = recipe.ellipses = 125;
-        recipe.copepods = 60;
-        recipe.touchingPairs = 30;
-        recipe.shortestWorm = 80;
-        recipe.dust = 2000;
-        recipe.ruler = true;
-        recipe.fibres = 12;
-        SheetRun r{makeBodySheet({5200, 5200}, recipe), {}};
+        SheetRun r{measureAllTestSheet(), {}};
         MeasureAllSettings options;
         options.minimumSize = 12;
         r.result = measureAll(r.sheet.picture, options);

@@ -19,12 +19,7 @@ def main(binary, out):
         p.key("ctrl+6")
         time.sleep(1.5)  # the search of a 4 Mpx scan takes a tenth of a second
         p.click_picture(590, 190)  # the upright worm
-        wx, wy, _, _ = p.geometry(p.image)
-        p.xdotool("mousemove", "--sync", wx + 2, wy + 575)
-        p.xdotool("mousedown", 1)
-        p.xdotool("mousemove", "--sync", wx + 400, wy + 610)
-        p.xdotool("mousemove", "--sync", wx + 972, wy + 648)
-        p.xdotool("mouseup", 1)
+        p.drag_picture((2, 575), (972, 648))  # over the ruler
         p.move_pointer(1650, 980)
         time.sleep(0.5)
         subprocess.run(["import", "-window", str(p.image), out], env=p.x.env(), check=True)

@@ -192,12 +192,7 @@ class Flows(Flow):
             return False
         wait_for(lambda: review_colour_near(150, 104), "the candidates drawn over the picture")
         p.click_picture(590, 190)
-        wx, wy, _, _ = p.geometry(p.image)
-        p.xdotool("mousemove", "--sync", wx + 2, wy + 575)
-        p.xdotool("mousedown", 1)
-        p.xdotool("mousemove", "--sync", wx + 400, wy + 610)
-        p.xdotool("mousemove", "--sync", wx + 972, wy + 648)
-        p.xdotool("mouseup", 1)
+        p.drag_picture((2, 575), (972, 648))  # over the ruler
         wait_for(lambda: not review_colour_near(590, 190, radius=2), "the worm rejected")
         p.key("Return")
         data = p.save_measurement(p.path("all.csv"))

@@ -204,6 +204,25 @@ TEST_F(MeasureAllWindows, ARectangleRejectsEveryCandidateInsideIt) {
     EXPECT_GT(inside, 2);
     EXPECT_GT(outside, 2);
     EXPECT_EQ(theMeasurement().number, 0);
+
+    // A rectangle over half of an animal leaves it alone: the longest of those outside, from
+    // beyond its box's top-left corner to its middle.
+    std::size_t longest = of.size();
+    for (std::size_t a = 0; a < of.size(); ++a) {
+        if (!tool().candidates()[static_cast<std::size_t>(of[a])].rejected &&
+            (longest == of.size() || sheet().animals[a].length > sheet().animals[longest].length))
+            longest = a;
+    }
+    ASSERT_LT(longest, of.size());
+    const QRectF bounds = sheet().animals[longest].shape.bounds();
+    const QPoint from = Form2->shownPixelOf((bounds.topLeft() - QPointF(6, 6)).toPoint());
+    const QPoint to = Form2->shownPixelOf(bounds.center().toPoint());
+    QTest::mousePress(control, Qt::LeftButton, {}, from);
+    QTest::mouseMove(control, (from + to) / 2);
+    QTest::mouseMove(control, to);
+    QTest::mouseRelease(control, Qt::LeftButton, {}, to);
+    EXPECT_FALSE(tool().candidates()[static_cast<std::size_t>(of[longest])].rejected)
+        << "half of it is outside the rectangle";
 }
 
 TEST_F(MeasureAllWindows, EnterRecordsTheAcceptedAsOneStepThatUndoTakesBackWhole) {
@@ -503,6 +522,31 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"AutoLength", [](MeasureAllWindows&) { Form1->AutoLength1Click(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Full Size back to the reduced view writes the marks into the full-size picture: the search
+// that reads it has ended and let go of its pixels first, so they are written in place and not
+// copied whole.
+TEST_F(MeasureAllWindows, FullSizeWritesThePictureOnlyOnceTheSearchHasLetGoOfIt) {
+    Form1->Scale();
+    runMeasureAll();
+    QTest::keyClick(Form2->ScrollBox, Qt::Key_Return);  // marks on the full-size view
+    ASSERT_EQ(theMeasurement().number, 14);
+    tool().setSearch([](const QImage&, const MeasureAllSettings& settings) {
+        while (!settings.cancel->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        MeasureAllResult r;
+        r.cancelled = true;
+        return r;
+    });
+    Form1->modeAction(Mode::MeasureAll)->trigger();
+    ASSERT_EQ(tool().state(), State::Searching);
+    const uchar* pixels = Form1->Bitmap.constBits();
+    Form1->Scale();
+    EXPECT_EQ(tool().state(), State::Idle);
+    EXPECT_EQ(Form1->Bitmap.constBits(), pixels) << "written in place, not copied";
+    EXPECT_NE(Form1->Bitmap, QImage::fromData(sheetJpeg()).convertToFormat(QImage::Format_RGB888))
+        << "the marks are in it";
+}
+
 TEST_F(MeasureAllWindows, CancelLeavesNothingBehind) {
     Form1->modeAction(Mode::MeasureAll)->trigger();
     tool().waitForSearch();
@@ -544,6 +588,21 @@ TEST_F(MeasureAllWindows, CancelLeavesNothingBehind) {
     EXPECT_TRUE(tool().candidates().empty());
     EXPECT_EQ(theMeasurement().number, 0);
     EXPECT_FALSE(Form1->UndoClick->isEnabled());
+}
+
+// What the search says instead of candidates is the read-out: a texture of more objects than a
+// sheet holds.
+TEST_F(MeasureAllWindows, TooManyObjectsAreSaidSoAndNothingIsReviewed) {
+    tool().setSearch([](const QImage&, const MeasureAllSettings&) {
+        MeasureAllResult r;
+        r.message = QString::fromLatin1(kTooManyObjects);
+        return r;
+    });
+    runMeasureAll();
+    EXPECT_EQ(tool().state(), State::Idle);
+    EXPECT_EQ(bar().readout(), "Too many objects: raise the minimum size");
+    EXPECT_FALSE(bar().Accept->isEnabled());
+    EXPECT_EQ(theMeasurement().number, 0);
 }
 
 TEST_F(MeasureAllWindows, AFailureOfTheSearchIsReportedAndRecordsNothing) {
@@ -601,15 +660,7 @@ namespace {
 // fibres (5200 x 5200, a quarter of A4 at 1200 dpi) loaded as a JPEG and measured through the
 // window: its records against the animals drawn, at 12 pixels the minimum (0.25 mm at 1200 dpi).
 TEST(MeasureAllSheetThroughTheWindow, RecordsTheAnimalsWithinAutoLengthsTolerance) {
-    SheetRecipe recipe;
-    recipe.worms = recipe.insects = recipe.daphnids = recipe.ellipses = 125;
-    recipe.copepods = 60;
-    recipe.touchingPairs = 30;
-    recipe.shortestWorm = 80;
-    recipe.dust = 2000;
-    recipe.ruler = true;
-    recipe.fibres = 12;
-    const BodySheet big = makeBodySheet({5200, 5200}, recipe);
+    const BodySheet big = measureAllTestSheet();
     ProgramSession session(QByteArray("Flatbed;24\r\n"));
     session.loadPicture(session.writeFile(QStringLiteral("sheet.jpg"), jpegOf(big.picture)));
     Form1->modeAction(Mode::MeasureAll)->trigger();
