@@ -3,14 +3,17 @@
 // objects accepted become records of one step. Expected values from the animals drawn: where
 // each lies and how long it is.
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 #include <algorithm>
 #include <atomic>
@@ -22,6 +25,7 @@
 #include <thread>
 
 #include "autolength/measure_all.h"
+#include "files/recovery_file.h"
 #include "image/measure_all_bar.h"
 #include "image/measure_all_tool.h"
 #include "support/body_sheet.h"
@@ -266,6 +270,17 @@ TEST_F(MeasureAllWindows, EnterRecordsTheAcceptedAsOneStepThatUndoTakesBackWhole
                                 .detail->path[theMeasurement().animals[0].detail->path.size() / 2]
                                 .toPoint());
     EXPECT_GT(pixelsNear(shown(), middle, 1, QColor(Qt::black)), 0);
+    // Ordinary records: the statistics count them, the recovery file holds them.
+    const QAbstractItemModel* statistics = Form3->Statistics->Table->model();
+    ASSERT_GE(statistics->rowCount(), 1);
+    EXPECT_EQ(statistics->index(0, 0).data().toString(), "R7");
+    EXPECT_EQ(statistics->index(0, 1).data().toString(), "13");
+    theRecoveryFile().flush();
+    const QStringList kept = QDir(recoveryFolder()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    QFile recovery(QDir(recoveryFolder()).filePath(kept.first()));
+    ASSERT_TRUE(recovery.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(recovery.readAll().contains("Counts:;13\r\n"));
     const QImage after = shown().copy();
     Form1->undoClick();
     EXPECT_EQ(theMeasurement().number, 0);
