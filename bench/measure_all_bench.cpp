@@ -156,30 +156,9 @@ void measureScan(benchmark::State& state) {
     }
 }
 
-// OpenCV's own threshold (Otsu's) and connected components with their boxes over the whole
-// picture, from the grey levels: what any program that labels the picture pays.
-int thresholdAndLabel(const QImage& picture) {
-    const cv::Mat rgb(picture.height(), picture.width(), CV_8UC3,
-                      const_cast<uchar*>(picture.constBits()),
-                      static_cast<std::size_t>(picture.bytesPerLine()));
-    cv::Mat grey, mask, labels, stats, centroids;
-    cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
-    cv::threshold(grey, mask, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-    return cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S) - 1;
-}
-
-void floorOf(benchmark::State& state, const QImage& picture) {
-    // Made before the clock starts.
-    benchmark::DoNotOptimize(picture.constBits());
-    int components = 0;
-    for (auto _ : state)
-        state.SetIterationTime(timed([&] { components = thresholdAndLabel(picture); }));
-    state.counters["components"] = components;
-}
-
 void floorScan(benchmark::State& state) {
     try {
-        floorOf(state, scan2000().sheet.picture);
+        thresholdAndLabelFloor(state, scan2000().sheet.picture);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -292,7 +271,7 @@ void measureSpecks(benchmark::State& state) {
 }
 
 void floorSpecks(benchmark::State& state) {
-    floorOf(state, specks());
+    thresholdAndLabelFloor(state, specks());
 }
 
 // From the cancel flag set, once the presses are under way, to measureAll's return on its thread.
@@ -348,6 +327,27 @@ void writeSheetJpeg(const QString& path, const QImage& picture) {
                       std::memcpy(row, picture.constScanLine(y),
                                   static_cast<std::size_t>(picture.width()) * 3);
                   });
+}
+
+// OpenCV's own threshold (Otsu's) and connected components with their boxes over the whole
+// picture, from the grey levels: what any program that labels the picture pays.
+int thresholdAndLabel(const QImage& picture) {
+    const cv::Mat rgb(picture.height(), picture.width(), CV_8UC3,
+                      const_cast<uchar*>(picture.constBits()),
+                      static_cast<std::size_t>(picture.bytesPerLine()));
+    cv::Mat grey, mask, labels, stats, centroids;
+    cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+    cv::threshold(grey, mask, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    return cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S) - 1;
+}
+
+void thresholdAndLabelFloor(benchmark::State& state, const QImage& picture) {
+    // Made before the clock starts.
+    benchmark::DoNotOptimize(picture.constBits());
+    int components = 0;
+    for (auto _ : state)
+        state.SetIterationTime(timed([&] { components = thresholdAndLabel(picture); }));
+    state.counters["components"] = components;
 }
 
 const Scan2000& scan2000() {

@@ -9,10 +9,15 @@
 // before). Returns 0, or 2 on failure.
 int runMeasureAllMemoryProbe();
 
+#include <benchmark/benchmark.h>
 #include <QString>
 #include <vector>
 
 #include "support/body_sheet.h"
+
+// The floor of Measure All on `picture`: OpenCV's grey conversion, Otsu's threshold and
+// connected components with their boxes, timed by hand each iteration, their count a counter.
+void thresholdAndLabelFloor(benchmark::State& state, const QImage& picture);
 
 // The benchmark's scan `input` as "Load Picture" decodes it.
 QImage decodedScan(const char* input);

@@ -22,8 +22,6 @@
 #include <exception>
 #include <stdexcept>
 
-#include <opencv2/imgproc.hpp>
-
 #include "app/forms.h"
 #include "ausgabe/tform3.h"
 #include "bench/bench_support.h"
@@ -102,21 +100,7 @@ void measureAllWindow(benchmark::State& state) {
 void measureAllWindowFloor(benchmark::State& state) {
     try {
         ready();
-        const QImage& picture = Form1->Bitmap;
-        int components = 0;
-        for (auto _ : state) {
-            state.SetIterationTime(timed([&] {
-                const cv::Mat rgb(picture.height(), picture.width(), CV_8UC3,
-                                  const_cast<uchar*>(picture.constBits()),
-                                  static_cast<std::size_t>(picture.bytesPerLine()));
-                cv::Mat grey, mask, labels, stats, centroids;
-                cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
-                cv::threshold(grey, mask, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-                components =
-                    cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S) - 1;
-            }));
-        }
-        state.counters["components"] = components;
+        thresholdAndLabelFloor(state, Form1->Bitmap);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
