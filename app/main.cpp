@@ -10,17 +10,11 @@
 #include "app/command_line.h"
 #include "app/forms.h"
 #include "app/measure_all.h"
+#include "app/measure_all_engine.h"
 #include "picture/tform1.h"
-#include "platform/error.h"
+#include "platform/system_memory.h"
 
 namespace {
-
-// Measure All's own engine is handed in here once it is built; until then every picture that
-// decodes is reported as not measured.
-std::vector<ObjectRow> measureAllNotBuilt(const QImage&, const QString&, const MeasureAllOptions&,
-                                          const RunCalibration&) {
-    throw Error(QStringLiteral("Measure All is not part of this build yet"));
-}
 
 int measureAll(int argc, char** argv, const MeasureAllOptions& options) {
     // The core alone: no window system is touched, so no display is needed.
@@ -34,12 +28,13 @@ int measureAll(int argc, char** argv, const MeasureAllOptions& options) {
         std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
         std::fflush(stdout);
     };
-    return runMeasureAll(options, measureAllNotBuilt, streams);
+    return runMeasureAll(options, measureAllRows, streams);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    returnFreedMemoryPromptly();
     // Read before the application object exists: on X11 it aborts without a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

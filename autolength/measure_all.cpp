@@ -197,12 +197,12 @@ bool sameBody(const BodyMidline& a, const BodyMidline& b, double halfWidth) {
     return shareAlong(shorter.points, longer.points, tolerance) >= 0.5;
 }
 
-MeasureAllResult measureAll(const QImage& picture, const MeasureAllOptions& options) {
+MeasureAllResult measureAll(const QImage& picture, const MeasureAllSettings& options) {
     return measureAll(picture, options,
                       [&picture](QPoint pixel) { return measureBodyLength(picture, pixel, 0); });
 }
 
-MeasureAllResult measureAll(const QImage& picture, const MeasureAllOptions& options,
+MeasureAllResult measureAll(const QImage& picture, const MeasureAllSettings& options,
                             const MeasurePress& press) {
     MeasureAllResult result;
     if (picture.isNull()) {

@@ -14,12 +14,18 @@
 
 #include "autolength/body_length.h"
 
+// The smallest object worth measuring unless the user says otherwise: 0.25 mm with a calibration
+// in force, else 20 pixels of the scan (smaller than any animal a lab measures on a sheet, larger
+// than the dust on it).
+inline constexpr double kDefaultMinimumMm = 0.25;
+inline constexpr double kDefaultMinimumPixels = 20;
+
 // What measureAll says instead of candidates.
 inline constexpr char kNoPicture[] = "No picture";
 inline constexpr char kNoObjectsFound[] = "No objects found";
 inline constexpr char kTooManyObjects[] = "Too many objects: raise the minimum size";
 
-struct MeasureAllOptions {
+struct MeasureAllSettings {
     // Objects shorter than this (full-size pixels, along the body as a press measures it) are left
     // out and counted; an object whose box has a smaller diagonal is not even measured (dust).
     double minimumSize = 20;
@@ -82,13 +88,13 @@ struct MeasureAllResult {
 // memory: under a byte a pixel of the picture (0.63 on a sheet of 2000 animals at 139 Mpx), more
 // only where one object covers much of the picture, which a press reads whole. Throws what a
 // press throws, once its threads have ended.
-MeasureAllResult measureAll(const QImage& fullSize, const MeasureAllOptions& options = {});
+MeasureAllResult measureAll(const QImage& fullSize, const MeasureAllSettings& options = {});
 
 // A press on a pixel of the picture, as measureAll makes it: measureBodyLength(fullSize, pixel, 0).
 using MeasurePress = std::function<BodyLength(QPoint pixel)>;
 // The same with another press, which must be safe to call on several threads at once: for tests of
 // what measureAll makes of what presses return.
-MeasureAllResult measureAll(const QImage& fullSize, const MeasureAllOptions& options,
+MeasureAllResult measureAll(const QImage& fullSize, const MeasureAllSettings& options,
                             const MeasurePress& press);
 
 // Whether two midlines (full-size coordinates) measure one body: at least half of the shorter lies

@@ -5,11 +5,13 @@
 //     lm_bench --memory [<input name>]       peak memory after one load, in a fresh process
 //     lm_bench --input-file <input name>     the path of an input picture, made if need be
 //     lm_bench --input-body <input name>     "x,y": the middle of its longest specimen
+//                                            (Scan2000: the 139 Mpx scan with 2000 animals)
 //     lm_bench --autolength-memory           peak memory of Auto Length presses, in a fresh process
 //     lm_bench --measure-all-memory          peak memory of Measure All, in a fresh process
 
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
@@ -23,8 +25,11 @@
 #include "bench/measure_all_bench.h"
 #include "bench/memory_probe.h"
 #include "bench/scan_inputs.h"
+#include "platform/system_memory.h"
 
 int main(int argc, char** argv) {
+    // As the program's own main() does.
+    returnFreedMemoryPromptly();
     // No window system needed, and no window appears on a desktop.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -48,6 +53,12 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--input-file") == 0) {
         // For measurements outside this process (bench/real_peak.py).
         try {
+            if (std::strcmp(argv[2], "Scan2000") == 0) {
+                // The 139 Mpx scan with 2000 animals: a Gui application for its pictures.
+                QGuiApplication gui(argc, argv);
+                std::printf("%s\n", qPrintable(scan2000File()));
+                return 0;
+            }
             std::printf("%s\n", qPrintable(scanFile(scanInput(argv[2]))));
             return 0;
         } catch (const std::exception& e) {
@@ -88,6 +99,7 @@ int main(int argc, char** argv) {
     registerBatchBenchmarks();
     registerRulerBenchmarks();
     registerMeasureAllBenchmarks();
+    registerMeasureAllWindowBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     stopProgram();
     benchmark::Shutdown();

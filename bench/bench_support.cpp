@@ -70,8 +70,11 @@ ProgramSession& program() {
 }
 
 ProgramSession& programWith(const ScanInput& input) {
+    return programWithFile(scanFile(input));
+}
+
+ProgramSession& programWithFile(const QString& file) {
     ProgramSession& session = program();
-    const QString file = scanFile(input);
     if (loadedFile != file) {
         loadedFile.clear();
         loadOrThrow(session, file);
@@ -82,6 +85,11 @@ ProgramSession& programWith(const ScanInput& input) {
     }
     ProgramSession::settle();
     return session;
+}
+
+benchmark::internal::Benchmark* onceEachRepetition(benchmark::internal::Benchmark* b) {
+    return b->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
 }
 
 double median(std::vector<double> values) {

@@ -67,6 +67,8 @@ ProgramSession& program();
 // program() with the picture of `input` loaded and the reduced view on display. Loads only when
 // another picture is loaded, so that the benchmarks of one input share one load.
 ProgramSession& programWith(const ScanInput& input);
+// The same for the picture file `file`.
+ProgramSession& programWithFile(const QString& file);
 // Closes the program's windows; before the application object goes.
 void stopProgram();
 
@@ -86,6 +88,10 @@ double median(std::vector<double> values);
 // A press at (x, y) of the displayed picture, then the event loop until the drawing, the table
 // row and their repaints are done.
 void clickAndRepaint(QPoint at);
+
+// One timed run a repetition, three repetitions reported by their aggregates, in milliseconds of
+// manual time: for the benchmarks that take a second or so each.
+benchmark::internal::Benchmark* onceEachRepetition(benchmark::internal::Benchmark* b);
 
 // Runs `f` and returns its wall-clock seconds, for benchmarks that time part of an iteration.
 template <typename F>
@@ -118,3 +124,4 @@ void registerZoomBenchmarks();
 void registerBatchBenchmarks();
 void registerRulerBenchmarks();
 void registerMeasureAllBenchmarks();
+void registerMeasureAllWindowBenchmarks();

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -32,27 +34,14 @@
 #include "bench/scan_inputs.h"
 #include "bitmap/picture_file.h"
 #include "support/body_sheet.h"
+#include "support/jpeg_writer.h"
 
 namespace {
 
 // 0.25 mm at 1200 dpi.
 constexpr double kMinimumSize = 12;
 
-struct Scan2000 {
-    BodySheet sheet;
-    std::vector<int> singles, copepods, paired;  // indices of the animals by what they are
-};
-
 Scan2000 makeScan2000() {
-    const ScanInput& input = scanInput("A4_1200dpi_9921x14031");
-    PictureFile file = readPictureFile(scanFile(input), [] { return qint64(-1); });
-    if (!file.loaded || !file.bitmap)
-        throw std::runtime_error("the 139 Mpx scan did not decode");
-    QImage picture = std::move(*file.bitmap);
-    SheetRoom room(picture.size());
-    // Paper at the left margin, halfway down: the scan's own specimens, writing and ruler are
-    // kept clear of.
-    room.takeDrawn(picture, QPoint(20, picture.height() / 2));
     SheetRecipe recipe;
     recipe.worms = recipe.insects = recipe.daphnids = recipe.ellipses = 380;
     recipe.copepods = 180;
@@ -63,7 +52,7 @@ Scan2000 makeScan2000() {
     recipe.dust = 5000;
     recipe.fibres = 20;
     recipe.seed = 2000;
-    Scan2000 scan{addToSheet(std::move(picture), room, recipe), {}, {}, {}};
+    Scan2000 scan{animalsOnScan(decodedScan("A4_1200dpi_9921x14031"), recipe), {}, {}, {}};
     for (std::size_t i = 0; i < scan.sheet.animals.size(); ++i) {
         const SheetAnimal& a = scan.sheet.animals[i];
         (a.partner >= 0                  ? scan.paired
@@ -72,11 +61,6 @@ Scan2000 makeScan2000() {
             .push_back(static_cast<int>(i));
     }
     return scan;
-}
-
-const Scan2000& scan2000() {
-    static const Scan2000 made = makeScan2000();
-    return made;
 }
 
 // The length measured of each animal (none where none was), and how many of a group came within
@@ -121,17 +105,16 @@ struct Accuracy {
     }
 };
 
-// The candidates pressed on each animal: of several, the one nearest its true length.
-Accuracy engineAccuracy(const Scan2000& scan, const MeasureAllResult& result) {
+// The lengths measured where each object was pressed: of several on one animal, the one nearest
+// its true length.
+Accuracy accuracyOf(const Scan2000& scan, const std::vector<std::pair<QPointF, double>>& measured) {
     Accuracy accuracy;
-    const std::vector<SheetAnimal>& animals = scan.sheet.animals;
-    accuracy.lengths.resize(animals.size());
-    for (const MeasureAllCandidate& c : result.candidates) {
-        const int i = animalAt(scan.sheet, c.press);
+    accuracy.lengths.resize(scan.sheet.animals.size());
+    for (const auto& [press, length] : measured) {
+        const int i = animalAt(scan.sheet, press);
         if (i < 0)
             continue;
-        const double length = c.body.midline->length;
-        const double truth = animals[static_cast<std::size_t>(i)].length;
+        const double truth = scan.sheet.animals[static_cast<std::size_t>(i)].length;
         auto& l = accuracy.lengths[static_cast<std::size_t>(i)];
         if (!l || std::abs(length - truth) < std::abs(*l - truth))
             l = length;
@@ -139,8 +122,15 @@ Accuracy engineAccuracy(const Scan2000& scan, const MeasureAllResult& result) {
     return accuracy;
 }
 
-MeasureAllOptions options() {
-    MeasureAllOptions o;
+Accuracy engineAccuracy(const Scan2000& scan, const MeasureAllResult& result) {
+    std::vector<std::pair<QPointF, double>> measured;
+    for (const MeasureAllCandidate& c : result.candidates)
+        measured.emplace_back(QPointF(c.press), c.body.midline->length);
+    return accuracyOf(scan, measured);
+}
+
+MeasureAllSettings options() {
+    MeasureAllSettings o;
     o.minimumSize = kMinimumSize;
     return o;
 }
@@ -166,30 +156,9 @@ void measureScan(benchmark::State& state) {
     }
 }
 
-// OpenCV's own threshold (Otsu's) and connected components with their boxes over the whole
-// picture, from the grey levels: what any program that labels the picture pays.
-int thresholdAndLabel(const QImage& picture) {
-    const cv::Mat rgb(picture.height(), picture.width(), CV_8UC3,
-                      const_cast<uchar*>(picture.constBits()),
-                      static_cast<std::size_t>(picture.bytesPerLine()));
-    cv::Mat grey, mask, labels, stats, centroids;
-    cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
-    cv::threshold(grey, mask, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-    return cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S) - 1;
-}
-
-void floorOf(benchmark::State& state, const QImage& picture) {
-    // Made before the clock starts.
-    benchmark::DoNotOptimize(picture.constBits());
-    int components = 0;
-    for (auto _ : state)
-        state.SetIterationTime(timed([&] { components = thresholdAndLabel(picture); }));
-    state.counters["components"] = components;
-}
-
 void floorScan(benchmark::State& state) {
     try {
-        floorOf(state, scan2000().sheet.picture);
+        thresholdAndLabelFloor(state, scan2000().sheet.picture);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -302,7 +271,7 @@ void measureSpecks(benchmark::State& state) {
 }
 
 void floorSpecks(benchmark::State& state) {
-    floorOf(state, specks());
+    thresholdAndLabelFloor(state, specks());
 }
 
 // From the cancel flag set, once the presses are under way, to measureAll's return on its thread.
@@ -313,7 +282,7 @@ void cancelScan(benchmark::State& state) {
         for (auto _ : state) {
             std::atomic<bool> cancel{false};
             std::atomic<double> done{0};
-            MeasureAllOptions o = options();
+            MeasureAllSettings o = options();
             o.cancel = &cancel;
             o.progress = [&](double d) { done = d; };
             bool cancelled = false;
@@ -336,20 +305,85 @@ void cancelScan(benchmark::State& state) {
     }
 }
 
-benchmark::internal::Benchmark* once(benchmark::internal::Benchmark* b) {
-    return b->Iterations(1)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
-        benchmark::kMillisecond);
-}
-
 }  // namespace
 
+QImage decodedScan(const char* input) {
+    PictureFile file = readPictureFile(scanFile(scanInput(input)), [] { return qint64(-1); });
+    if (!file.loaded || !file.bitmap)
+        throw std::runtime_error(std::string("the scan ") + input + " did not decode");
+    return std::move(*file.bitmap);
+}
+
+BodySheet animalsOnScan(QImage scan, const SheetRecipe& recipe) {
+    SheetRoom room(scan.size());
+    // Paper at the left margin, halfway down.
+    room.takeDrawn(scan, QPoint(20, scan.height() / 2));
+    return addToSheet(std::move(scan), room, recipe);
+}
+
+void writeSheetJpeg(const QString& path, const QImage& picture) {
+    writeJpegFile(path, JpegWriting{picture.width(), picture.height()},
+                  [&](int y, unsigned char* row) {
+                      std::memcpy(row, picture.constScanLine(y),
+                                  static_cast<std::size_t>(picture.width()) * 3);
+                  });
+}
+
+// OpenCV's own threshold (Otsu's) and connected components with their boxes over the whole
+// picture, from the grey levels: what any program that labels the picture pays.
+int thresholdAndLabel(const QImage& picture) {
+    const cv::Mat rgb(picture.height(), picture.width(), CV_8UC3,
+                      const_cast<uchar*>(picture.constBits()),
+                      static_cast<std::size_t>(picture.bytesPerLine()));
+    cv::Mat grey, mask, labels, stats, centroids;
+    cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+    cv::threshold(grey, mask, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    return cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S) - 1;
+}
+
+void thresholdAndLabelFloor(benchmark::State& state, const QImage& picture) {
+    // Made before the clock starts.
+    benchmark::DoNotOptimize(picture.constBits());
+    int components = 0;
+    for (auto _ : state)
+        state.SetIterationTime(timed([&] { components = thresholdAndLabel(picture); }));
+    state.counters["components"] = components;
+}
+
+const Scan2000& scan2000() {
+    static const Scan2000 made = makeScan2000();
+    return made;
+}
+
+QString scan2000File() {
+    const QString path =
+        QDir(inputDirectory()).filePath(QStringLiteral("scan2000_9921x14031_q90_v1.jpg"));
+    if (QFileInfo::exists(path))
+        return path;
+    writeSheetJpeg(path, scan2000().sheet.picture);
+    return path;
+}
+
+Scan2000Accuracy scan2000Accuracy(const std::vector<std::pair<QPointF, double>>& measured) {
+    const Scan2000& scan = scan2000();
+    const Accuracy accuracy = accuracyOf(scan, measured);
+    Scan2000Accuracy a;
+    a.singlesFound = accuracy.foundShare(scan.singles);
+    a.singlesWithin = accuracy.withinShare(scan, scan.singles);
+    a.singlesMedianError = accuracy.medianError(scan, scan.singles);
+    a.copepodsWithin = accuracy.withinShare(scan, scan.copepods);
+    a.pairedWithin = accuracy.withinShare(scan, scan.paired);
+    return a;
+}
+
 void registerMeasureAllBenchmarks() {
-    once(benchmark::RegisterBenchmark("MeasureAll/Scan2000", measureScan));
-    once(benchmark::RegisterBenchmark("MeasureAll_Floor/Scan2000", floorScan));
-    once(benchmark::RegisterBenchmark("MeasureAll_Peer/Scan2000", peerScan));
-    once(benchmark::RegisterBenchmark("MeasureAll/Specks100k", measureSpecks));
-    once(benchmark::RegisterBenchmark("MeasureAll_Floor/Specks100k", floorSpecks));
-    once(benchmark::RegisterBenchmark("MeasureAll/CancelLatency", cancelScan))->Iterations(5);
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAll/Scan2000", measureScan));
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAll_Floor/Scan2000", floorScan));
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAll_Peer/Scan2000", peerScan));
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAll/Specks100k", measureSpecks));
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAll_Floor/Specks100k", floorSpecks));
+    onceEachRepetition(benchmark::RegisterBenchmark("MeasureAll/CancelLatency", cancelScan))
+        ->Iterations(5);
 }
 
 int runMeasureAllMemoryProbe() {

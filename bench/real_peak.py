@@ -3,18 +3,24 @@
 folder with a scanner.txt on an X server of its own (Xvfb, driven as tests/e2e does), "Load
 Picture" by its shortcut and the Qt file dialog, then VmHWM from /proc/<pid>/status once the
 program is idle again; then once more after zooming through the levels in both views, after an
-Auto Length press on a body in each view, and after Measure All (measure_all() below, once the
-program has it).
+Auto Length press on a body in each view; and, with --measure-all, through Measure All.
 
-    real_peak.py [--runs N] [--timeline] <lengthmeasure binary> <name>=<picture>[@<x>,<y>] ...
+    real_peak.py [--runs N] [--timeline] [--measure-all <name>=<picture>]
+                 <lengthmeasure binary> <name>=<picture>[@<x>,<y>] ...
 
 x, y: a pixel of the full-size picture on the body to press on in Auto Length (none: no press).
 Prints one JSON object a line per picture: its name, file size and pixels, and from each of N
 fresh programs (default 3) the peak (VmHWM) and resident size (VmRSS) after start-up, with the
-dialog open, after the load, after zooming, after the presses and after Measure All, the highest
+dialog open, after the load, after zooming and after the presses, the highest
 VmRSS seen by sampling every 2 ms during the load, and for the first run what is resident after
 start-up by mapping (/proc/<pid>/smaps); `hwm_loaded` and `hwm_zoomed` are the highest of the
 runs. --timeline adds the samples of the first run.
+
+With --measure-all, one more line ("kind": "measure_all") for that picture: after the load, the
+peak reset (/proc/<pid>/clear_refs), then Measure All by its shortcut (Ctrl+6) until the program
+is idle with the review drawn, then Enter until it is idle with every object recorded: the
+resident size before, the peak during the search and the review, and the resident size and peak
+after Accept, from each of N fresh programs; `hwm_measure_all` is the highest of the runs.
 """
 
 import json
@@ -92,12 +98,6 @@ def resident_by_mapping(pid, top=14):
             groups[group] = groups.get(group, 0) + size
     return ([[name, size] for name, size in shown] + [["everything else", rest]] +
             [[group + ", together", size] for group, size in groups.items()])
-
-
-def measure_all(program):
-    """Measure All on the picture loaded, once the program has the command: True when it ran.
-    Its place is kept here so that its peak is taken with the others'."""
-    return False
 
 
 def fit_step(program, width, height):
@@ -220,11 +220,41 @@ def measure_once(binary, picture, body, size, mappings):
             if program.message_boxes():
                 raise AssertionError("the program reported a failure in Auto Length")
             result.update(hwm_autolength=pressed["VmHWM"], rss_autolength=pressed["VmRSS"])
-        if measure_all(program):
-            wait_idle(pid)
-            measured = status(pid)
-            result.update(hwm_measure_all=measured["VmHWM"], rss_measure_all=measured["VmRSS"])
         return result, sampler.samples
+    finally:
+        program.stop()
+
+
+def reset_peak(pid):
+    """The kernel forgets the process's peak resident size (VmHWM) until now."""
+    with open(f"/proc/{pid}/clear_refs", "w", encoding="ascii") as f:
+        f.write("5")
+
+
+def measure_all_once(binary, picture):
+    program = Program(binary)
+    try:
+        pid = program.process.pid
+        wait_idle(pid)
+        program.load_picture(picture)
+        wait_for(lambda: program.window_name(program.image) == picture,
+                 "the image window's caption", timeout=60)
+        wait_idle(pid)
+        program.move_pointer(1650, 980)
+        loaded = status(pid)
+        reset_peak(pid)
+        program.key("ctrl+6")
+        wait_idle(pid)
+        reviewing = status(pid)
+        program.key("Return")
+        wait_idle(pid)
+        accepted = status(pid)
+        program.check_running()
+        if program.message_boxes():
+            raise AssertionError("the program reported a failure in Measure All")
+        return {"rss_before": loaded["VmRSS"], "hwm_load": loaded["VmHWM"],
+                "hwm_measure_all": reviewing["VmHWM"], "rss_reviewing": reviewing["VmRSS"],
+                "hwm_accepted": accepted["VmHWM"], "rss_accepted": accepted["VmRSS"]}
     finally:
         program.stop()
 
@@ -233,15 +263,18 @@ def main():
     args = sys.argv[1:]
     runs = 3
     timeline = False
+    measure_all = None
     while args and args[0].startswith("--"):
         option = args.pop(0)
         if option == "--runs":
             runs = int(args.pop(0))
         elif option == "--timeline":
             timeline = True
+        elif option == "--measure-all":
+            measure_all = args.pop(0)
         else:
             sys.exit("real_peak.py: unknown option " + option)
-    if len(args) < 2:
+    if len(args) < (1 if measure_all else 2):
         sys.exit(__doc__)
     binary = os.path.abspath(args[0])
     for pair in args[1:]:
@@ -263,6 +296,15 @@ def main():
         if timeline:
             line["timeline"] = samples
         print(json.dumps(line), flush=True)
+    if measure_all:
+        name, _, picture = measure_all.partition("=")
+        picture = os.path.abspath(picture)
+        width, height = jpeg_size(picture)
+        results = [measure_all_once(binary, picture) for _ in range(runs)]
+        print(json.dumps({"kind": "measure_all", "input": name, "pixels": width * height,
+                          "runs": results,
+                          "hwm_measure_all": max(r["hwm_measure_all"] for r in results)}),
+              flush=True)
 
 
 if __name__ == "__main__":

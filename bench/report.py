@@ -567,6 +567,78 @@ def section_measure_all(r, extra):
     return out
 
 
+def section_measure_all_window(r, extra):
+    """Measure All in the program: from the command to the candidates drawn, Accept, Cancel, each
+    beside its floor; the real program's memory during it and after Accept."""
+    out = []
+    window = r.timing("MeasureAllWindow", "Scan2000")
+    run = r.run("MeasureAllWindow", "Scan2000")
+    if window and window.floor_ms:
+        rows = [[f"From the command to the candidates drawn ({int(run['candidates'])} candidates;"
+                 f" floor: OpenCV's grey, Otsu and components)", window.cells(), "2 s"]]
+        accept = r.timing("MeasureAllAccept", "Scan2000")
+        if accept:
+            records = int(r.run("MeasureAllAccept", "Scan2000")["records"])
+            rows.append([f"Accept: {records} records drawn, in the table, the statistics and the "
+                         f"recovery file's writer (floor: the same marks by a bare QPainter)",
+                         accept.cells(), "0.5 s"])
+        cancel = r.run("MeasureAllCancel", "Scan2000")
+        if cancel:
+            rows.append([f"From Cancel to the search ended, its presses under way (slowest of 5: "
+                         f"{cancel['slowest_ms']:.1f} ms)", f"{fmt_ms(ms(cancel))} | |",
+                         "100 ms"])
+        out += table(["Measure All in the program, the 139 Mpx scan with 2000 animals", "Time",
+                      "Floor", "/ floor", "Target"], rows)
+        out += [f"Through the window: {run['singles_found_pct']:.1f} % of the worms, insects, "
+                f"daphnids and ellipses found, {run['singles_within_pct']:.1f} % within tolerance "
+                f"(median error {run['singles_median_error_pct']:.2f} %); copepods "
+                f"{run['copepods_within_pct']:.1f} %, touching animals "
+                f"{run['paired_within_pct']:.1f} % within tolerance.", ""]
+    for line in extra.get("real_measure_all", []):
+        runs = line["runs"]
+        target = 4 * line["pixels"] + 60 * MIB
+        highest = line["hwm_measure_all"]
+        out += table([f"The real program under Xvfb, Measure All on {line['input']} "
+                      f"({line['pixels'] / 1e6:.1f} Mpx, highest of {len(runs)} runs)", "MiB"],
+                     [["Resident before Ctrl+6", f"{max(x['rss_before'] for x in runs) / MIB:.1f}"],
+                      ["Peak from Ctrl+6 to the review drawn (VmHWM, reset before)",
+                       f"{highest / MIB:.1f}"],
+                      ["Budget: 4 bytes per pixel + 60 MiB",
+                       f"{target / MIB:.1f}, {'met' if highest <= target else 'over'}"],
+                      ["Resident during the review",
+                       f"{max(x['rss_reviewing'] for x in runs) / MIB:.1f}"],
+                      ["Resident after Enter", f"{max(x['rss_accepted'] for x in runs) / MIB:.1f}"]])
+    return out
+
+
+def section_batch(r, extra):
+    """measure-all's runner: 40 files at 1, 4 and all workers beside the 40 bare decodes, with a
+    work that only looks at the pixels (BatchDecode) and with Measure All (BatchMeasureAll)."""
+    out = []
+    for family, what in (("BatchDecode", "the runner alone, 40 files of the 35 Mpx scan"),
+                         ("BatchMeasureAll", "Measure All on 40 scans of 35 Mpx with 200 animals "
+                                             "each")):
+        floor = r.run(family + "_Floor", "40_scans") or r.run(family + "_Floor/40_scans",
+                                                                "real_time")
+        rows = []
+        for (name, args), run in r.runs.items():
+            prefix = family + "/40_scans_jobs_"
+            label = name + "/" + args
+            if label.startswith(prefix) or name.startswith(prefix):
+                jobs = int((label if label.startswith(prefix) else name)[len(prefix):].split("/")[0])
+                rows.append((jobs, run))
+        if not floor or not rows:
+            continue
+        rows.sort(key=lambda t: t[0])
+        one = next((run for jobs, run in rows if jobs == 1), None)
+        out += table([f"measure-all: {what}", "Run",
+                      f"x floor ({ms(floor) / 1e3:.2f} s, the 40 bare decodes)",
+                      "Speed-up over 1 worker"],
+                     [[f"--jobs {jobs}", f"{ms(run) / 1e3:.2f} s", f"{ms(run) / ms(floor):.2f}",
+                       f"{ms(one) / ms(run):.1f}" if one else ""] for jobs, run in rows])
+    return out
+
+
 # --- Goals ----------------------------------------------------------------------------------
 
 def goal_load(r, extra):
@@ -674,7 +746,8 @@ def section_goals(r, extra):
 
 SECTIONS = [section_machine, section_load, section_clicks, section_files, section_undo,
             section_statistics, section_autolength, section_ruler, section_measure_all,
-            section_zoom, section_memory, section_goals]
+            section_measure_all_window, section_batch, section_zoom, section_memory,
+            section_goals]
 
 
 def read_json_lines(path):
@@ -694,7 +767,9 @@ def main():
     results = Results(args[0])
     extra["memory"] = read_json_lines(args[1])[-1]
     if len(args) > 2:
-        extra["real"] = read_json_lines(args[2])
+        lines = read_json_lines(args[2])
+        extra["real"] = [line for line in lines if "kind" not in line]
+        extra["real_measure_all"] = [line for line in lines if line.get("kind") == "measure_all"]
     if len(args) > 3 and os.path.exists(args[3]):
         extra["autolength_memory"] = read_json_lines(args[3])[-1]
     if len(args) > 4 and os.path.exists(args[4]):

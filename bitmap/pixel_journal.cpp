@@ -81,3 +81,9 @@ std::size_t PixelJournal::bytes() const {
     return sizeof(PixelJournal) + entries_.capacity() * sizeof(Entry) +
            oldColours_.capacity() * sizeof(QRgb) + patchPixels_.capacity() * sizeof(PatchPixel);
 }
+
+void PixelJournal::shrinkToFit() {
+    entries_.shrink_to_fit();
+    oldColours_.shrink_to_fit();
+    patchPixels_.shrink_to_fit();
+}

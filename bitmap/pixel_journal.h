@@ -29,6 +29,8 @@ public:
     bool empty() const { return entries_.empty(); }
     // Memory held for it.
     std::size_t bytes() const;
+    // Lets go of the room kept for more: once a step is done, its journal only shrinks.
+    void shrinkToFit();
 
 private:
     struct PatchPixel {

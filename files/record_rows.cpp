@@ -21,17 +21,25 @@ ObjectMethod methodOf(RecordDetail::Method method) {
 }
 
 ObjectRow recordRow(const tanimal& r, int number) {
-    ObjectRow row;
-    row.replicate = r.rep;
-    row.number = number;
     if (!r.detail) {
         // A record nothing has described: its ends and whole pixels as the table has them.
+        ObjectRow row;
+        row.replicate = r.rep;
+        row.number = number;
         row.start = QPointF(r.s_x, r.s_y);
         row.end = QPointF(r.e_x, r.e_y);
         row.lengthPx = r.length;
         return row;
     }
-    const RecordDetail& d = *r.detail;
+    return detailRow(*r.detail, r.rep, number);
+}
+
+}  // namespace
+
+ObjectRow detailRow(const RecordDetail& d, const QString& replicate, int number) {
+    ObjectRow row;
+    row.replicate = replicate;
+    row.number = number;
     row.method = methodOf(d.method);
     row.start = d.path.empty() ? d.press : d.path.front();
     if (d.path.size() >= 2)
@@ -45,8 +53,6 @@ ObjectRow recordRow(const tanimal& r, int number) {
         row.outline = ObjectOutline{d.area, d.feret, d.bounds, d.centroid};
     return row;
 }
-
-}  // namespace
 
 std::vector<ObjectRow> objectRows(const MeasurementState& m, const QString& picture, QDate date) {
     std::vector<ObjectRow> rows;

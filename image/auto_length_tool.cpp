@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "autolength/body_length.h"
+#include "autolength/body_record.h"
 #include "image/tform2.h"
-#include "measurement/record_detail.h"
 
 void AutoLengthTool::press(const ToolPress& press) {
     Measurement& measurement = window_.measurement();
@@ -25,23 +25,17 @@ void AutoLengthTool::press(const ToolPress& press) {
     const QPoint at = window_.fullSizePixelOf(press.pixel);
     const int reachShown = window_.Image1->zoom().pictureLength(kReachScreenPixels);
     const int reach = static_cast<int>(std::ceil(reachShown * window_.displayScale()));
-    const BodyLength body = measureBodyLength(*full, at, reach);
+    // A press on an object measures it as Measure All's press there does (no reach: the window
+    // read around it is the same); only a press beside one reaches out to it.
+    BodyLength body = measureBodyLength(*full, at, 0);
+    if (!body.midline && body.reason == QLatin1String(kNoObjectHere) && reach > 0)
+        body = measureBodyLength(*full, at, reach);
     if (!body.midline) {
         measurement.autoLengthMissed(X, Y, body.reason, view);
         return;
     }
     // Back onto the displayed picture: the pixel that shows each point of the midline.
-    std::vector<QPoint> midline;
-    for (const QPointF& p : body.midline->points) {
-        const QPoint pixel = window_.shownPixelOf(p.toPoint());
-        if (midline.empty() || midline.back() != pixel)
-            midline.push_back(pixel);
-    }
-    if (midline.size() == 1)
-        midline.push_back(midline.front());
-    RecordDetail detail;
-    detail.path = body.midline->points;
-    detail.press = QPointF(at);
-    detail.length = body.midline->length;
-    measurement.autoLengthClick(X, Y, midline, std::move(detail), window_.Image1->Canvas(), view);
+    const std::vector<QPoint> midline = window_.shownPolyline(body.midline->points);
+    measurement.autoLengthClick(X, Y, midline, bodyRecordDetail(body, at), window_.Image1->Canvas(),
+                                view);
 }

@@ -52,6 +52,9 @@ public:
         (void)exposed;
         (void)control;
     }
+    // The picture is about to be replaced or written to (a load, Full Size): whatever the tool
+    // still reads of it or shows over it ends.
+    virtual void pictureWillChange() {}
     // The tool stops being the current one (another mode, a picture shown): it lets go of what
     // it holds and shows nothing any more.
     virtual void leave() {}

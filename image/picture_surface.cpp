@@ -55,6 +55,7 @@ std::unique_ptr<DrawingChange> PictureSurface::takeKept() {
         return nullptr;
     PixelJournal journal = std::move(*kept_);
     kept_.reset();
+    journal.shrinkToFit();
     return std::make_unique<SurfaceChange>(std::move(journal), pixels_, changed_);
 }
 

@@ -11,6 +11,8 @@
 #include "bitmap/reduction.h"
 #include "image/auto_length_tool.h"
 #include "image/click_tool.h"
+#include "image/measure_all_bar.h"
+#include "image/measure_all_tool.h"
 #include "image/segmented_line_tool.h"
 #include "measurement/calibration_words.h"
 #include "measurement/in_force.h"
@@ -68,11 +70,15 @@ TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
     NoticeLine->hide();
     rows->addWidget(NoticeLine);
     layout->addWidget(line);
+    MeasureAllLine = new MeasureAllBar(this);
+    MeasureAllLine->hide();
+    layout->addWidget(MeasureAllLine);
 
     // One tool per kind of press; the mode in force picks the current one.
     installTool(ToolKind::Clicks, std::make_unique<ClickTool>(*this));
     installTool(ToolKind::AutoLength, std::make_unique<AutoLengthTool>(*this));
     installTool(ToolKind::SegmentedLine, std::make_unique<SegmentedLineTool>(*this));
+    installTool(ToolKind::MeasureAll, std::make_unique<MeasureAllTool>(*this, *MeasureAllLine));
 
     connect(Image1, &ImageControl::mousePressed, this,
             [this](QPoint pixel, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
@@ -157,6 +163,8 @@ void TForm2::showWhatIsInForce() {
     NoticeReadout->setToolTip({});
     showNoticeLine();
     followAnnotation();
+    MeasureAllLine->setMillimetres(measurement_.std);
+    MeasureAllLine->setVisible(measurement_.mode() == Mode::MeasureAll);
 }
 
 void TForm2::showNotice(const QString& text, const QString& detail) {
@@ -304,4 +312,29 @@ void TForm2::pressed(const ToolPress& press) {
 
 void TForm2::updateOverlay(const QRect& pictureRect) {
     Image1->update(Image1->screenRect(pictureRect));
+}
+
+void TForm2::pictureWillChange() {
+    tool_->pictureWillChange();
+}
+
+MeasureAllTool* TForm2::measureAllTool() const {
+    return dynamic_cast<MeasureAllTool*>(tools_.at(ToolKind::MeasureAll).get());
+}
+
+void TForm2::findObjects() {
+    if (MeasureAllTool* tool = measureAllTool())
+        tool->findObjects();
+}
+
+std::vector<QPoint> TForm2::shownPolyline(const std::vector<QPointF>& full) const {
+    std::vector<QPoint> shown;
+    for (const QPointF& p : full) {
+        const QPoint pixel = shownPixelOf(p.toPoint());
+        if (shown.empty() || shown.back() != pixel)
+            shown.push_back(pixel);
+    }
+    if (shown.size() == 1)
+        shown.push_back(shown.front());
+    return shown;
 }

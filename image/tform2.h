@@ -21,6 +21,8 @@
 #include "measurement/measurement.h"
 
 class DataView;
+class MeasureAllBar;
+class MeasureAllTool;
 class QLabel;
 
 class TForm2 : public QWidget {
@@ -93,6 +95,9 @@ public:
     // and back: the one that shows `full`.
     QPoint fullSizePixelOf(QPoint shown) const;
     QPoint shownPixelOf(QPoint full) const;
+    // A polyline of the full-size picture on the displayed one: the pixel that shows each point,
+    // repeats dropped, two points at least.
+    std::vector<QPoint> shownPolyline(const std::vector<QPointF>& full) const;
     // The tool presses go to now, and the tool of each kind of press.
     ImageTool* currentTool() const { return tool_; }
     ImageTool* tool(ToolKind kind) const { return tools_.at(kind).get(); }
@@ -100,6 +105,12 @@ public:
     void installTool(ToolKind kind, std::unique_ptr<ImageTool> tool);
     // Repaints what the current tool draws over the picture in `pictureRect` (picture pixels).
     void updateOverlay(const QRect& pictureRect);
+    // The picture is about to be replaced or written to: the current tool lets go of it.
+    void pictureWillChange();
+
+    // Measure All's command: every object of the full-size picture found for review.
+    void findObjects();
+    MeasureAllTool* measureAllTool() const;
 
     // Lines read off the full-size picture, shown over it in every view and zoom while they
     // stand, until another annotation replaces them or clearAnnotation() (the picture replaced).
@@ -124,6 +135,8 @@ public:
     QWidget* NoticeLine = nullptr;
     QLabel* NoticeReadout = nullptr;
     QLabel* RoundingReadout = nullptr;
+    // Below that line while Measure All is the mode: its sizes, the review's read-out, Accept.
+    MeasureAllBar* MeasureAllLine = nullptr;
 
 Q_SIGNALS:
     void zoomChanged();

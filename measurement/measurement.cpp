@@ -185,33 +185,63 @@ void Measurement::autoLengthClick(int X, int Y, const std::vector<QPoint>& midli
         return;
     thenChanged(*this, [&] {
         keepStep(QStringLiteral("Auto Length"), surface, view, [&](DrawingSurface& s, DataView& v) {
-            const QPoint start = midline.front();
-            const QPoint end = midline.back();
-            mousex = X;
-            mousey = Y;
-            s.moveTo(start.x(), start.y());
-            for (std::size_t i = 1; i < midline.size(); ++i)
-                s.lineTo(midline[i].x(), midline[i].y());
-            drawCrossHair(start.x(), start.y(), s);
-            drawCrossHair(end.x(), end.y(), s);
-            s.textOut(end.x() + 5, end.y() + 5, intToStr(number + 1));
-
-            showPress(X, Y, v);
-            anzahl_klicks = anzahl_klicks + 1;
-            v.setCountReadout(intToStr(anzahl_klicks));
-            const double fullSizeLength = detail.length;
-            laenge = viewPixels(fullSizeLength, displayScale);
-            exactLength = fullSizeLength / displayScale;
-            new_ = true;
-            v.setLengthReadout(intToStr(laenge));
-
-            detail.method = RecordDetail::Method::Auto;
-            completeRecord(start, end, std::move(detail), v,
-                           [&] { return sizeOfScanPixels(fullSizeLength); });
-            mousex_old = end.x();
-            mousey_old = end.y();
+            recordBody(X, Y, midline, std::move(detail), RecordDetail::Method::Auto, s, v);
         });
     });
+}
+
+void Measurement::measureAllAccepted(const std::vector<MeasuredBody>& bodies,
+                                     DrawingSurface& surface, DataView& view) {
+    std::vector<const MeasuredBody*> drawable;
+    for (const MeasuredBody& body : bodies) {
+        if (!body.midline.empty())
+            drawable.push_back(&body);
+    }
+    if (drawable.empty())
+        return;
+    thenChanged(*this, [&] {
+        keepStep(measureAllStepName(drawable.size()), surface, view,
+                 [&](DrawingSurface& s, DataView& v) {
+                     for (const MeasuredBody* body : drawable) {
+                         recordBody(body->press.x(), body->press.y(), body->midline, body->detail,
+                                    RecordDetail::Method::MeasureAll, s, v);
+                     }
+                 });
+    });
+}
+
+QString Measurement::measureAllStepName(std::size_t objects) {
+    return QStringLiteral("Measure All (") + intToStr(static_cast<std::int64_t>(objects)) +
+           (objects == 1 ? QStringLiteral(" object)") : QStringLiteral(" objects)"));
+}
+
+void Measurement::recordBody(int X, int Y, const std::vector<QPoint>& midline, RecordDetail detail,
+                             RecordDetail::Method method, DrawingSurface& surface, DataView& view) {
+    const QPoint start = midline.front();
+    const QPoint end = midline.back();
+    mousex = X;
+    mousey = Y;
+    surface.moveTo(start.x(), start.y());
+    for (std::size_t i = 1; i < midline.size(); ++i)
+        surface.lineTo(midline[i].x(), midline[i].y());
+    drawCrossHair(start.x(), start.y(), surface);
+    drawCrossHair(end.x(), end.y(), surface);
+    surface.textOut(end.x() + 5, end.y() + 5, intToStr(number + 1));
+
+    showPress(X, Y, view);
+    anzahl_klicks = anzahl_klicks + 1;
+    view.setCountReadout(intToStr(anzahl_klicks));
+    const double fullSizeLength = detail.length;
+    laenge = viewPixels(fullSizeLength, displayScale);
+    exactLength = fullSizeLength / displayScale;
+    new_ = true;
+    view.setLengthReadout(intToStr(laenge));
+
+    detail.method = method;
+    completeRecord(start, end, std::move(detail), view,
+                   [&] { return sizeOfScanPixels(fullSizeLength); });
+    mousex_old = end.x();
+    mousey_old = end.y();
 }
 
 void Measurement::autoLengthMissed(int X, int Y, const QString& reason, DataView& view) {
@@ -520,4 +550,9 @@ void Measurement::autoLengthMeasurement(DataView& view) {
 
 void Measurement::segmentedLineMeasurement(DataView& view) {
     beginSeriesLike(Mode::SegmentedLine, view);
+}
+
+void Measurement::measureAllMeasurement(DataView& view) {
+    if (mode() != Mode::MeasureAll)
+        beginSeriesLike(Mode::MeasureAll, view);
 }

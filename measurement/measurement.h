@@ -23,6 +23,15 @@
 class DataView;
 class DrawingSurface;
 
+// An object measured along its body and recorded as Auto Length records it: where it was pressed
+// and its midline, end to end, in pixels of the displayed picture; how it was found, in pixels of
+// the full-size picture (the midline, the press, the exact length, the outline where there is one).
+struct MeasuredBody {
+    QPoint press;
+    std::vector<QPoint> midline;
+    RecordDetail detail;
+};
+
 // The state is public for reading (the windows show it, tests inspect it); the windows change it
 // only through the operations below, which say what happened.
 class Measurement : public QObject, public MeasurementState {
@@ -54,6 +63,15 @@ public:
     // A press at (X, Y) in Auto Length that found nothing: says why in the read-outs, and
     // records, draws and counts nothing.
     void autoLengthMissed(int X, int Y, const QString& reason, DataView& view);
+
+    // The objects Measure All found and the user accepted, in their order: each drawn and
+    // recorded as autoLengthClick draws and records one (numbered on after the records there
+    // are, under the replicate chosen now, method MeasureAll), all of them one step named
+    // measureAllStepName(count). Nothing at all for none.
+    void measureAllAccepted(const std::vector<MeasuredBody>& bodies, DrawingSurface& surface,
+                            DataView& view);
+    // "Measure All (57 objects)", "Measure All (1 object)".
+    static QString measureAllStepName(std::size_t objects);
 
     bool canUndo() const { return history_.canUndo(); }
     bool canRedo() const { return history_.canRedo(); }
@@ -120,6 +138,10 @@ public:
     // "Segmented Line": a new measurement as "Series Measurement" begins one, in which each
     // object is traced by the points of one line.
     void segmentedLineMeasurement(DataView& view);
+    // "Measure All": a new measurement as "Series Measurement" begins one, in which the objects
+    // found are recorded at once. In Measure All already it changes nothing: the objects found
+    // next (on the next picture, say) are numbered on.
+    void measureAllMeasurement(DataView& view);
     // The command of `mode`'s row, whichever it is.
     void beginMode(Mode mode, const ModeStart& start) { modeRow(mode).begin(*this, start); }
 
@@ -154,6 +176,11 @@ private:
     // `detail`; its size from `sizeInMillimetres` while a calibration is in force.
     void completeRecord(QPoint start, QPoint end, RecordDetail detail, DataView& view,
                         const std::function<double()>& sizeInMillimetres);
+    // Draws and records one object measured along its body, pressed at (X, Y): its midline,
+    // cross-hairs at both ends, the number beside the far one, a record from end to end with
+    // `detail` under `method`, counted as a click.
+    void recordBody(int X, int Y, const std::vector<QPoint>& midline, RecordDetail detail,
+                    RecordDetail::Method method, DrawingSurface& surface, DataView& view);
     // How a record of clicks from `start` to `end` was measured, in full-size pixels.
     RecordDetail clickDetail(QPoint start, QPoint end) const;
     // The size in millimetres of a length of `viewPixels` whole pixels of the displayed picture,

@@ -46,6 +46,11 @@ QString autoLengthText(const MeasurementState& s) {
            QStringLiteral(": click on it to measure it along its body");
 }
 
+QString measureAllText(const MeasurementState& s) {
+    return QStringLiteral("Mode: Measure All, objects from ") + next(s) +
+           QStringLiteral(": Ctrl+6 finds every object; a click measures one");
+}
+
 QString segmentedLineText(const MeasurementState& s) {
     return QStringLiteral("Mode: Segmented Line, object ") + next(s) +
            QStringLiteral(": click along it; a double click or Enter ends it");
@@ -64,6 +69,12 @@ const ModeRow kRows[] = {
      [](Measurement& m, const ModeStart& s) { m.countingMeasurement(s.view); }},
     {Mode::AutoLength, "Auto Length", Qt::Key_5, ToolKind::AutoLength, autoLengthText,
      [](Measurement& m, const ModeStart& s) { m.autoLengthMeasurement(s.view); }},
+    {Mode::MeasureAll, "Measure All", Qt::Key_6, ToolKind::MeasureAll, measureAllText,
+     [](Measurement& m, const ModeStart& s) {
+         m.measureAllMeasurement(s.view);
+         if (s.findObjects)
+             s.findObjects();
+     }},
     {Mode::SegmentedLine, "Segmented Line", Qt::Key_8, ToolKind::SegmentedLine, segmentedLineText,
      [](Measurement& m, const ModeStart& s) { m.segmentedLineMeasurement(s.view); }},
 };

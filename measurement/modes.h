@@ -18,6 +18,7 @@ struct MeasurementState;
 enum class ToolKind {
     Clicks,         // click processing: marks, lines, lengths, records
     AutoLength,     // the object under the press measured along its body
+    MeasureAll,     // every object of the picture found, reviewed, then recorded at once
     SegmentedLine,  // the points of one line along an object, ended by a double click or Enter
 };
 
@@ -27,6 +28,8 @@ struct ModeStart {
     bool load = false;  // a picture has been loaded
     // Puts a fresh copy of the full-size picture on display (Single Measurement, once loaded).
     std::function<void()> showFullSizePicture;
+    // Finds every object of the picture for the user to review (Measure All).
+    std::function<void()> findObjects;
 };
 
 struct ModeRow {

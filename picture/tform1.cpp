@@ -376,6 +376,7 @@ void TForm1::loadpicture() {
 void TForm1::loadPicturePath(const QString& path) {
     guarded([&] {
         const BusyCursor busy;
+        Form2->pictureWillChange();
         OpenDialog1.FileName = path;
         Form2->setWindowTitle(path);
         Form3->resetReplicateText();
@@ -423,6 +424,7 @@ void TForm1::FromClipboard1Click() {
         const QMimeData* data = clipboard->mimeData();
         if (!data || !data->hasImage())
             return;
+        Form2->pictureWillChange();
         Form2->clearAnnotation();
         Bitmap = QImage();
         const QImage copy = privateCopy(clipboard->image());
@@ -441,6 +443,7 @@ void TForm1::Scale() {
         if (!load)
             return;  // no picture to switch between yet
         const BusyCursor busy;
+        Form2->pictureWillChange();
         if (Form2->fullSizeView()) {
             Form2->drawPictureOnto(Bitmap);
             shrunk_bitmap();
@@ -503,7 +506,8 @@ MeasurementFileContent TForm1::measurementFile() const {
 
 void TForm1::beginMode(Mode mode) {
     measurement_.beginMode(mode,
-                           ModeStart{*Form3, load, [this] { Form2->showFullSizeCopy(Bitmap); }});
+                           ModeStart{*Form3, load, [this] { Form2->showFullSizeCopy(Bitmap); },
+                                     [] { Form2->findObjects(); }});
 }
 
 void TForm1::SingleMeasurement1Click() {

@@ -1,5 +1,6 @@
 #include "platform/convert.h"
 
+#include <QRegularExpression>
 #include <charconv>
 #include <cmath>
 
@@ -143,4 +144,18 @@ QString formatGeneral(double value, const QString& decimalSeparator) {
 
 QString floatToStr(double value) {
     return formatGeneral(value, currentLocaleFacts().decimalSeparator);
+}
+
+std::optional<double> typedNumber(const QString& text, const QString& decimalSeparator) {
+    QString t = text.trimmed();
+    if (!decimalSeparator.isEmpty() && decimalSeparator != u".")
+        t.replace(decimalSeparator, QStringLiteral("."));
+    static const QRegularExpression number(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!number.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // Blanks (U+0020) before the number, one optional sign, then decimal digits or up to eight
 // hexadecimal digits after "$", "x", "X", "0x" or "0X" (taken as a 32-bit pattern).
@@ -27,3 +28,8 @@ QString formatGeneral(double value, const QString& decimalSeparator);
 
 // formatGeneral with the user's current decimal separator.
 QString floatToStr(double value);
+
+// A number typed into a field: digits with `decimalSeparator` or a full stop at most once among
+// them, blanks around it allowed; no sign, exponent or thousands separator. nullopt for anything
+// else, an empty text included.
+std::optional<double> typedNumber(const QString& text, const QString& decimalSeparator);

@@ -1,5 +1,7 @@
 #include "platform/system_memory.h"
 
+#include <malloc.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -25,4 +27,13 @@ qint64 availableMemoryBytes() {
     }
     // /proc files claim a size of 0, so atEnd() cannot be trusted; readAll() reads to the end.
     return availableBytesFromMeminfo(meminfo.readAll());
+}
+
+void returnFreedMemoryPromptly() {
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
+}
+
+void trimFreedMemory() {
+    malloc_trim(0);
 }

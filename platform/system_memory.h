@@ -12,3 +12,11 @@ qint64 availableBytesFromMeminfo(QByteArrayView meminfoText);
 
 // availableBytesFromMeminfo of this system's /proc/meminfo; -1 where it cannot be read.
 qint64 availableMemoryBytes();
+
+// Makes memory freed on any thread go back to the system soon: buffers up to 16 MiB come from
+// the threads' heaps, and a heap whose free top passes 128 KiB is cut back. (glibc's own rule
+// lets each thread that once held large buffers keep a few MiB of them for good: Measure All's
+// fifteen worker threads kept 64 MiB after a search.) Called once, at the start of main().
+void returnFreedMemoryPromptly();
+// Gives the free memory of every heap back to the system now, after a large piece of work.
+void trimFreedMemory();

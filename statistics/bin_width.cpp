@@ -1,11 +1,12 @@
 #include "statistics/bin_width.h"
 
-#include <QRegularExpression>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <system_error>
+
+#include "platform/convert.h"
 
 namespace {
 
@@ -93,16 +94,8 @@ std::optional<double> automaticBinWidth(SortedGroups groups) {
 }
 
 std::optional<double> parseBinWidth(const QString& text, const QString& decimalSeparator) {
-    QString t = text.trimmed();
-    if (!decimalSeparator.isEmpty() && decimalSeparator != u".")
-        t.replace(decimalSeparator, QStringLiteral("."));
-    // Digits with at most one full stop among them; no sign, exponent, or thousands separator.
-    static const QRegularExpression number(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!number.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double width = t.toDouble(&ok);
-    if (!ok || !(width > 0) || !std::isfinite(width))
+    const std::optional<double> width = typedNumber(text, decimalSeparator);
+    if (!width || !(*width > 0))
         return std::nullopt;
     return width;
 }

@@ -400,3 +400,15 @@ BodySheet makeBodySheet(QSize size, const SheetRecipe& recipe) {
                                    recipe.ground, recipe.seed),
                       room, recipe);
 }
+
+BodySheet measureAllTestSheet() {
+    SheetRecipe recipe;
+    recipe.worms = recipe.insects = recipe.daphnids = recipe.ellipses = 125;
+    recipe.copepods = 60;
+    recipe.touchingPairs = 30;
+    recipe.shortestWorm = 80;
+    recipe.dust = 2000;
+    recipe.ruler = true;
+    recipe.fibres = 12;
+    return makeBodySheet({5200, 5200}, recipe);
+}

@@ -96,3 +96,9 @@ BodySheet addToSheet(QImage picture, SheetRoom& room, const SheetRecipe& recipe)
 
 // A sheet of paper of `size` (the recipe's ground) with `recipe` on it.
 BodySheet makeBodySheet(QSize size, const SheetRecipe& recipe);
+
+// The sheet Measure All's accuracy is shown on: 500 animals of the kinds Auto Length measures
+// (125 each of worms, insects, daphnids and ellipses), 60 copepods, 30 touching pairs, 2000
+// specks of dust, a ruler and 12 fibres on 5200 x 5200 pixels (a quarter of an A4 page at
+// 1200 dpi).
+BodySheet measureAllTestSheet();

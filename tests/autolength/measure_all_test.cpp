@@ -81,16 +81,8 @@ struct SheetRun {
 
 const SheetRun& sheetRun() {
     static const SheetRun run = [] {
-        SheetRecipe recipe;
-        recipe.worms = recipe.insects = recipe.daphnids = recipe.ellipses = 125;
-        recipe.copepods = 60;
-        recipe.touchingPairs = 30;
-        recipe.shortestWorm = 80;
-        recipe.dust = 2000;
-        recipe.ruler = true;
-        recipe.fibres = 12;
-        SheetRun r{makeBodySheet({5200, 5200}, recipe), {}};
-        MeasureAllOptions options;
+        SheetRun r{measureAllTestSheet(), {}};
+        MeasureAllSettings options;
         options.minimumSize = 12;
         r.result = measureAll(r.sheet.picture, options);
         return r;
@@ -442,7 +434,7 @@ TEST(MeasureAllLeftOut, ShorterThanTheMinimumOrLongerThanTheMaximum) {
         BodyShape::ellipse({300, 700}, 150, 40, 100),  // over the maximum
         BodyShape::ellipse({800, 700}, 90, 25, 45),    // kept
     });
-    MeasureAllOptions options;
+    MeasureAllSettings options;
     options.minimumSize = 45;
     options.maximumSize = 120;
     std::atomic<int> presses{0};
@@ -507,9 +499,9 @@ void expectSameCandidates(const MeasureAllResult& a, const MeasureAllResult& b) 
 }
 
 TEST(MeasureAllRun, TheSameWhateverTheThreads) {
-    MeasureAllOptions one;
+    MeasureAllSettings one;
     one.threads = 1;
-    MeasureAllOptions many;
+    MeasureAllSettings many;
     many.threads = 7;
     const MeasureAllResult a = measureAll(smallSheet().picture, one);
     EXPECT_EQ(a.candidates.size(), 60u);
@@ -520,7 +512,7 @@ TEST(MeasureAllRun, ProgressGrowsToTheEndOnTheCallingThread) {
     std::vector<double> seen;
     bool elsewhere = false;
     const auto caller = std::this_thread::get_id();
-    MeasureAllOptions options;
+    MeasureAllSettings options;
     options.threads = 2;
     options.progress = [&](double done) {
         seen.push_back(done);
@@ -546,7 +538,7 @@ TEST(MeasureAllRun, CancelStopsThePressesAndLeavesNothing) {
     const QImage& picture = smallSheet().picture;
     std::atomic<bool> cancel{false};
     std::atomic<int> afterCancel{0};
-    MeasureAllOptions options;
+    MeasureAllSettings options;
     options.threads = 3;
     options.cancel = &cancel;
     options.progress = [&](double done) {
@@ -607,7 +599,7 @@ TEST(MeasureAllRun, CancelStopsAnObjectsPressesToo) {
     };
     std::atomic<bool> cancel{false};
     std::atomic<int> presses{0};
-    MeasureAllOptions options;
+    MeasureAllSettings options;
     options.cancel = &cancel;
     const MeasureAllResult r = measureAll(picture, options, [&](QPoint p) {
         ++presses;

@@ -268,6 +268,17 @@ class Program:
         self.xdotool("mousemove", "--sync", wx + x, wy + y)
         self.xdotool("click", button)
 
+    def drag_picture(self, start, end, button=1):
+        """A drag with `button` held from pixel `start` of the displayed picture to `end`,
+        through the point halfway, found from the image window's place."""
+        wx, wy, _, _ = self.geometry(self.image)
+        self.xdotool("mousemove", "--sync", wx + start[0], wy + start[1])
+        self.xdotool("mousedown", button)
+        self.xdotool("mousemove", "--sync", wx + (start[0] + end[0]) // 2,
+                     wy + (start[1] + end[1]) // 2)
+        self.xdotool("mousemove", "--sync", wx + end[0], wy + end[1])
+        self.xdotool("mouseup", button)
+
     def move_pointer(self, x, y):
         """The pointer to (x, y) of the screen. `mousemove --sync` to where the pointer already is
         would wait for a motion that never comes."""

@@ -9,7 +9,7 @@ import subprocess
 import time
 import unittest
 
-from driver import Bmp, Program, TITLE, wait_for, write_png
+from driver import Bmp, Program, TITLE, read_ppm, wait_for, write_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("LM_BINARY", os.path.join(HERE, "..", "..", "build", "lengthmeasure"))
@@ -238,6 +238,45 @@ class Flows(Flow):
             self.assertFalse(is_orange(bmp.rgb(x, 600)), "no tick drawn into the picture")
         self.assertEqual(p.line_under_picture()[0][0],
                          "Mode: Series Measurement, object 2: click its first end")
+
+    def test_measure_all_reviewed_then_recorded_and_saved(self):
+        # Ctrl+6 finds every object of the example: its six animals, and the ruler's digits,
+        # which a rectangle dragged over the ruler rejects; a press rejects the upright worm;
+        # Enter records the other five animals, numbered in reading order.
+        p = self.start(scanner_txt=b"Flatbed 300 dpi;12\r\n")
+        example = self.load_example()
+        p.choose_preset("Flatbed 300 dpi")
+        p.key("ctrl+6")
+        shot = p.path("image.ppm")
+
+        def review_colour_near(x, y, radius=3):
+            subprocess.run(["import", "-window", str(p.image), "-depth", "8", shot],
+                           env=p.x.env(), check=True)
+            width, _, pixels = read_ppm(shot)
+            for j in range(y - radius, y + radius + 1):
+                for i in range(x - radius, x + radius + 1):
+                    at = 3 * (j * width + i)
+                    r, g, b = pixels[at:at + 3]
+                    if r < 60 and 110 < g < 190 and b > 210:
+                        return True
+            return False
+        wait_for(lambda: review_colour_near(150, 104), "the candidates drawn over the picture")
+        p.click_picture(590, 190)
+        p.drag_picture((2, 575), (972, 648))  # over the ruler
+        wait_for(lambda: not review_colour_near(590, 190, radius=2), "the worm rejected")
+        p.key("Return")
+        data = p.save_measurement(p.path("all.csv"))
+        lines = data.split(b"\r\n")
+        self.assertEqual(lines[1], example.encode())
+        self.assertEqual(lines[2], b"Counts:;5", data)
+        sizes = sorted(float(line.split(b";")[3]) for line in lines[4:9])
+        # The two other worms and the three copepods of the example, in millimetres.
+        for got, truth in zip(sizes, sorted([153.4 / 12, 117.6 / 12, 67.2 / 12, 48.0 / 12,
+                                              86.4 / 12])):
+            self.assertAlmostEqual(got, truth, delta=0.02 * truth + 0.17)
+        bmp = Bmp(p.save_picture(p.path("all.bmp")))
+        self.assertTrue(near(bmp, 150, 104, NAVY, radius=3), "the first worm's midline")
+        self.assertFalse(near(bmp, 590, 190, NAVY, radius=3), "nothing on the rejected worm")
         self.finish()
 
     def test_typed_preset_name_puts_its_calibration_in_force(self):

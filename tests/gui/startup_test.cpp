@@ -152,6 +152,7 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
         {Form1->Standard1, "Standard", "Ctrl+3"},
         {Form1->Counting1, "Counting", "Ctrl+4"},
         {Form1->AutoLength1, "Auto Length", "Ctrl+5"},
+        {Form1->modeAction(Mode::MeasureAll), "Measure All", "Ctrl+6"},
         {Form1->modeAction(Mode::SegmentedLine), "Segmented Line", "Ctrl+8"},
         {Form1->CalibrateFromRuler1, "Calibrate from Ruler", "Ctrl+7"},
         {Form1->CalibrateFromResolution1, "Calibrate from Resolution", ""}};
@@ -173,11 +174,11 @@ TEST_F(Startup, MenuCommandsAndTheirShortcuts) {
     EXPECT_EQ(Form1->ZoomIn1->shortcuts(),
               (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl++")),
                                    QKeySequence(QStringLiteral("Ctrl+="))}));
-    // The six modes, a separator, the two calibrations.
-    ASSERT_EQ(Form1->Measurement1->actions().size(), 9);
-    EXPECT_TRUE(Form1->Measurement1->actions()[6]->isSeparator());
-    EXPECT_EQ(Form1->Measurement1->actions()[7], Form1->CalibrateFromRuler1);
-    EXPECT_EQ(Form1->Measurement1->actions()[8], Form1->CalibrateFromResolution1);
+    // The seven modes, a separator, the two calibrations.
+    ASSERT_EQ(Form1->Measurement1->actions().size(), 10);
+    EXPECT_TRUE(Form1->Measurement1->actions()[7]->isSeparator());
+    EXPECT_EQ(Form1->Measurement1->actions()[8], Form1->CalibrateFromRuler1);
+    EXPECT_EQ(Form1->Measurement1->actions()[9], Form1->CalibrateFromResolution1);
     EXPECT_EQ(Form1->WindowMenu->actions().size(), 2);
     EXPECT_EQ(Form1->WindowImage->text(), "&Image");
     EXPECT_EQ(Form1->WindowData->text(), "&Data");
