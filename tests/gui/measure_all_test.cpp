@@ -393,7 +393,8 @@ TEST_F(MeasureAllWindows, OutsideAReviewAPressMeasuresTheObjectUnderIt) {
 TEST_F(MeasureAllWindows, TheSizeFieldsAreInTheUnitInForceAndReachTheSearchAsPixels) {
     Form1->modeAction(Mode::MeasureAll)->trigger();
     tool().waitForSearch();
-    QTest::keyClick(Form2->ScrollBox, Qt::Key_Escape);
+    tool().discard();  // what Escape does; the keys have tests of their own
+    ASSERT_EQ(tool().state(), State::Idle);
     EXPECT_EQ(bar().MinimumUnit->text(), "mm");
     EXPECT_EQ(bar().Minimum->text(), "0.25");
     EXPECT_EQ(tool().lastSettings().minimumSize, 6) << "0.25 mm at 24 px/mm";
@@ -412,7 +413,8 @@ TEST_F(MeasureAllWindows, TheSizeFieldsAreInTheUnitInForceAndReachTheSearchAsPix
     EXPECT_GT(tool().counts().tooSmall + tool().counts().tooLarge, 0);
     EXPECT_TRUE(bar().readout().contains(QRegularExpression("\\d+ too (small|large)")))
         << bar().readout().toStdString();
-    QTest::keyClick(Form2->ScrollBox, Qt::Key_Escape);
+    tool().discard();  // what Escape does; the keys have tests of their own
+    ASSERT_EQ(tool().state(), State::Idle);
 
     // Without a calibration: pixels of the scan, their own texts.
     Form1->Combo_scanner->setEditText(QStringLiteral(" "));
@@ -423,7 +425,8 @@ TEST_F(MeasureAllWindows, TheSizeFieldsAreInTheUnitInForceAndReachTheSearchAsPix
     runMeasureAll();
     EXPECT_EQ(tool().lastSettings().minimumSize, 20);
     EXPECT_EQ(tool().candidates().size(), 14u);
-    QTest::keyClick(Form2->ScrollBox, Qt::Key_Escape);
+    tool().discard();  // what Escape does; the keys have tests of their own
+    ASSERT_EQ(tool().state(), State::Idle);
     Form1->Combo_scanner->setEditText(QStringLiteral("Flatbed"));
     EXPECT_EQ(bar().Minimum->text(), "4.5") << "the millimetres typed come back";
 
