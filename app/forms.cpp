@@ -41,7 +41,7 @@ void createForms() {
     Form2 = new TForm2(*measurement);
     Form3 = new TForm3;
     Form2->setDataView(Form3);
-    Form2->setFullSizePicture(&Form1->Bitmap);
+    Form2->setFullSizePicture(&Form1->Bitmap, &Form1->bitmapAsLoaded);
     // Every click, undo and redo, and every new measurement, reaches the recovery file.
     recovery = std::make_unique<RecoveryFile>(RecoveryFile::defaultFolder(),
                                               QDateTime::currentDateTime(), recoveryContent);

@@ -29,8 +29,12 @@ public:
     void showPicture(const QImage& image, double scale = 1);
 
     // The full-size picture the main window keeps: where Auto Length finds the object under a
-    // press, whatever view is displayed. Bound once both windows exist.
-    void setFullSizePicture(const QImage* picture) { fullSize_ = picture; }
+    // press, whatever view is displayed, reading its colours as loaded where marks were drawn
+    // into it since. Bound once both windows exist.
+    void setFullSizePicture(const QImage* picture, const LoadedPixels* asLoaded = nullptr) {
+        fullSize_ = picture;
+        fullSizeAsLoaded_ = asLoaded;
+    }
 
     // A press at pixel (X, Y) of the displayed picture: click processing, or in Auto Length the
     // object under it measured along its body.
@@ -49,6 +53,7 @@ private:
     Measurement& measurement_;
     DataView* dataView_ = nullptr;
     const QImage* fullSize_ = nullptr;
+    const LoadedPixels* fullSizeAsLoaded_ = nullptr;
 };
 
 extern TForm2* Form2;

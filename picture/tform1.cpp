@@ -327,8 +327,10 @@ void TForm1::loadPicturePath(const QString& path) {
 
 void TForm1::loadPictureFile(const QString& path) {
     PictureFile file = readPictureFile(path);
-    if (file.bitmap)
+    if (file.bitmap) {
         Bitmap = std::move(*file.bitmap);
+        bitmapAsLoaded.clear();
+    }
     if (!file.loaded) {
         showMessage(kLoadFailed);
         return;
@@ -357,6 +359,7 @@ void TForm1::FromClipboard1Click() {
         if (!data || !data->hasImage())
             return;
         Bitmap = QImage();
+        bitmapAsLoaded.clear();
         const QImage copy = privateCopy(clipboard->image());
         if (copy.isNull())
             throw Error(QStringLiteral("Cannot copy the picture on the clipboard"));
@@ -374,7 +377,7 @@ void TForm1::Scale() {
         // The point of the scan under the mouse is to be under it in the other view too.
         const std::optional<PictureView::Pointed> pointed = Form2->ScrollBox->pointed();
         if (control->autoSize()) {
-            control->drawPictureOnto(Bitmap);
+            control->drawPictureOnto(Bitmap, &bitmapAsLoaded);
             shrunk_bitmap();
             control->setAutoSize(false);
             control->setAreaSize(bitmap_klein.size());

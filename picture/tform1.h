@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <vector>
 
+#include "bitmap/loaded_pixels.h"
 #include "files/measurement_export.h"
 #include "files/scanner_presets.h"
 #include "ui/file_dialogs.h"
@@ -82,6 +83,9 @@ public:
     std::vector<TScanner> scanners;
     QImage Bitmap;
     QImage bitmap_klein;
+    // Bitmap's colours as loaded where "Full Size" has drawn marks into it since: what Auto
+    // Length reads there.
+    LoadedPixels bitmapAsLoaded;
 
     QLabel* Label2 = nullptr;
     ColourBox* ColorBox1 = nullptr;
