@@ -91,7 +91,10 @@ void TForm2::measureBodyAt(int X, int Y) {
     const int reachShown = Image1->zoom().pictureLength(kAutoLengthReachScreenPixels);
     const int reach = static_cast<int>(
         std::ceil(static_cast<double>(reachShown) * full.width() / std::max(1, shown.width())));
-    const BodyLength body = measureBodyLength(*fullSize_, press, reach);
+    BodyOptions options;
+    options.reach = reach;
+    options.asLoaded = fullSizeAsLoaded_;
+    const BodyLength body = measureBodyLength(*fullSize_, press, options);
     if (!body.midline) {
         measurement_.autoLengthMissed(X, Y, body.reason, *dataView_);
         return;

@@ -72,31 +72,47 @@ TEST(Press, OutsideThePictureOrOnNoPictureFindsNoObject) {
     EXPECT_EQ(measureBodyLength(QImage(), {0, 0}, 5).reason, QString::fromLatin1(kNoObjectHere));
 }
 
-TEST(Press, AnObjectLargerThanAThirdOfThePictureIsTooLarge) {
-    // A bar just wider than a third of the sheet, and a shadow along its left edge.
+TEST(Press, OnlyWhatRunsOffTwoOppositeEdgesIsTooLarge) {
+    // A bar wider than a third of the sheet, one just under, a shadow down the left edge from top
+    // to bottom and a strip across the bottom from edge to edge.
     QImage picture = paperPicture(900, 900, QImage::Format_RGB888, Ground::Light);
     paintBody(picture, BodyShape::rectangle({450, 200}, 310, 40, 0), bodyColour(Ground::Light));
     paintBody(picture, BodyShape::rectangle({20, 450}, 60, 1000, 0), bodyColour(Ground::Light));
     paintBody(picture, BodyShape::rectangle({450, 600}, 290, 40, 0), bodyColour(Ground::Light));
+    paintBody(picture, BodyShape::rectangle({450, 860}, 1000, 30, 0), bodyColour(Ground::Light));
 
-    const BodyLength bar = measureBodyLength(picture, {450, 200}, 5);
-    EXPECT_FALSE(bar.midline);
-    EXPECT_EQ(bar.reason, QString::fromLatin1(kObjectTooLarge));
-    const BodyLength shadow = measureBodyLength(picture, {20, 450}, 5);
-    EXPECT_FALSE(shadow.midline);
-    EXPECT_EQ(shadow.reason, QString::fromLatin1(kObjectTooLarge));
-    // Just under a third: measured.
+    EXPECT_NEAR(lengthAt(picture, {450, 200}, 5), 310, 0.01 * 310 + 2);
     EXPECT_NEAR(lengthAt(picture, {450, 600}, 5), 290, 0.01 * 290 + 2);
+    for (const QPoint press : {QPoint(20, 450), QPoint(450, 860)}) {
+        const BodyLength r = measureBodyLength(picture, press, 5);
+        EXPECT_FALSE(r.midline) << press.x() << ", " << press.y();
+        EXPECT_EQ(r.reason, QString::fromLatin1(kObjectTooLarge));
+        // Known as soon as it reaches both edges: the rest of the picture is not read.
+        EXPECT_LT(static_cast<double>(r.window.width()) * r.window.height(),
+                  0.5 * picture.width() * picture.height());
+    }
 }
 
-TEST(Press, InsideADarkPartWiderThanAThirdOfThePictureIsTooLarge) {
-    // No background anywhere near the press: the window grows until it is clear the object is
-    // too large.
+TEST(Press, ASpecimenFillingMostOfAMicroscopePictureIsMeasured) {
+    // One ellipse across nine tenths of a 1000 x 650 picture, pressed in its middle, far from
+    // any background.
+    QImage picture = paperPicture(1000, 650, QImage::Format_RGB888, Ground::Light);
+    paintBody(picture, BodyShape::ellipse({500, 325}, 900, 500, 0), bodyColour(Ground::Light));
+    EXPECT_NEAR(lengthAt(picture, {500, 325}, 5), 900, 0.01 * 900 + 2);
+}
+
+TEST(Press, InsideADarkPanelAcrossThePictureIsBackground) {
+    // The panel runs from the top edge to the bottom one: no object, but background on which
+    // objects are found as on the paper beside it.
     QImage picture = paperPicture(1200, 1200, QImage::Format_RGB888, Ground::Light);
     paintBody(picture, BodyShape::rectangle({300, 600}, 600, 1300, 0), bodyColour(Ground::Light));
-    const BodyLength r = measureBodyLength(picture, {300, 600}, 5);
+    paintBody(picture, BodyShape::ellipse({900, 600}, 200, 50, 30), bodyColour(Ground::Light));
+    paintBody(picture, BodyShape::ellipse({300, 600}, 200, 50, 30), bodyColour(Ground::Dark));
+    const BodyLength r = measureBodyLength(picture, {300, 300}, 5);
     EXPECT_FALSE(r.midline);
-    EXPECT_EQ(r.reason, QString::fromLatin1(kObjectTooLarge));
+    EXPECT_EQ(r.reason, QString::fromLatin1(kNoObjectHere));
+    EXPECT_NEAR(lengthAt(picture, {900, 600}, 5), 200, 0.01 * 200 + 2);
+    EXPECT_NEAR(lengthAt(picture, {300, 600}, 5), 200, 0.01 * 200 + 2) << "light on the panel";
 }
 
 TEST(Press, TheSamePictureInEitherDepthGivesTheSameMidline) {
