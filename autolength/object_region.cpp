@@ -649,8 +649,9 @@ Attempt searchOn(const PicturePixels& pixels, QPoint press, int reach, QRect win
             // half width apart (area over border length), and read only the box it fills at
             // full resolution.
             sampled = true;
-            const cv::Mat region = found.mask(cv::Rect(
-                found.bounds.x, found.bounds.y, found.bounds.width + 2, found.bounds.height + 2));
+            const cv::Mat region =
+                found.mask(cv::Rect(found.bounds.x, found.bounds.y, found.bounds.width + 2,
+                                    found.bounds.height + 2)) == 255;
             const int area = cv::countNonZero(region);
             cv::Mat inner;
             cv::erode(region, inner, cv::Mat());
@@ -692,8 +693,10 @@ Attempt searchOn(const PicturePixels& pixels, QPoint press, int reach, QRect win
     r.outline = r.dark ? r.background - found.level + 0.5 : r.background + found.level - 0.5;
     // The region's box and a frame of one pixel: the fill's mask has that frame round the
     // whole window.
-    r.body = found.mask(
-        cv::Rect(found.bounds.x, found.bounds.y, found.bounds.width + 2, found.bounds.height + 2));
+    // cv::floodFill sets its mask's own frame to 1: where the region reaches the window's edge,
+    // that frame is no part of it.
+    r.body = found.mask(cv::Rect(found.bounds.x, found.bounds.y, found.bounds.width + 2,
+                                 found.bounds.height + 2)) == 255;
     fillHoles(r.body);
     r.bodyOrigin = window.topLeft() + QPoint(found.bounds.x - 1, found.bounds.y - 1);
     r.bounds = inPicture(window, found.bounds, 1);

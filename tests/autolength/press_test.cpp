@@ -159,6 +159,29 @@ TEST(Press, ABodyCutByThePicturesEdgeEndsThere) {
     EXPECT_NEAR(left.y(), 200, 2);
 }
 
+TEST(Press, ABodyAcrossAnEdgeIsNoMoreThanItself) {
+    // A bar at 45 degrees across the picture's left edge, and a worm across its top one: what
+    // lies inside the picture is the object, not the box round it.
+    QImage picture = paperPicture(600, 600, QImage::Format_RGB888, Ground::Light);
+    const BodyShape bar = BodyShape::rectangle({30, 300}, 300, 20, 45);
+    paintBody(picture, bar, bodyColour(Ground::Light));
+    const BodyShape worm = BodyShape::arc({400, -40}, 120, 0, 180, 16);
+    paintBody(picture, worm, bodyColour(Ground::Light));
+    const auto inside = [&](const BodyShape& shape) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                n += shape.distance(QPointF(x, y)) <= 0 ? 1 : 0;
+        return n;
+    };
+    for (const auto& [press, shape] : {std::pair{QPoint(60, 330), bar}, {QPoint(400, 80), worm}}) {
+        const BodyLength r = measureBodyLength(picture, press, 5);
+        ASSERT_TRUE(r.midline) << r.reason.toStdString();
+        const int area = inside(shape);
+        EXPECT_NEAR(r.area, area, 0.05 * area) << press.x() << ", " << press.y();
+    }
+}
+
 TEST(Press, AtOneEndOfALongThinBodyTheWindowGrowsAlongIt) {
     // 2500 pixels long and 12 wide, pressed 20 pixels from its left end: far beyond the first
     // window, which is 203 pixels across.
