@@ -532,6 +532,7 @@ std::optional<double> contrastAround(const PicturePixels& pixels, const ObjectRe
 // own contrast), at two distances: both must show contrast above the grain there, at most of
 // the outline.
 bool fainterOutlineAround(const PicturePixels& pixels, const ObjectRegion& r, const Found& found) {
+    constexpr int kBeside = 2;
     const double faint = std::max(4.0, 3.0 * found.levels.grain);
     if (found.level < 2 * faint + 2)
         return false;
@@ -572,9 +573,22 @@ bool fainterOutlineAround(const PicturePixels& pixels, const ObjectRegion& r, co
     const int samples = std::min(n, 128);
     const int k = std::max(2, n / 64);
     std::vector<double> nearContrast, farContrast;
-    const auto inBody = [&](cv::Point2d p) {
+    const auto onBody = [&](cv::Point2d p) {
         const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
         return x >= 0 && y >= 0 && x < body.cols && y < body.rows && body.at<uchar>(y, x) != 0;
+    };
+    // On the body or beside it (another turn of a thread wound round, a leg's root).
+    const auto inBody = [&](cv::Point2d p) {
+        const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+        for (int dy = -kBeside; dy <= kBeside; ++dy) {
+            for (int dx = -kBeside; dx <= kBeside; ++dx) {
+                const int bx = x + dx, by = y + dy;
+                if (bx >= 0 && by >= 0 && bx < body.cols && by < body.rows &&
+                    body.at<uchar>(by, bx) != 0)
+                    return true;
+            }
+        }
+        return false;
     };
     for (int s = 0; s < samples; ++s) {
         const int i = static_cast<int>(static_cast<std::int64_t>(s) * n / samples);
@@ -585,9 +599,9 @@ bool fainterOutlineAround(const PicturePixels& pixels, const ObjectRegion& r, co
         if (length == 0)
             continue;
         cv::Point2d normal(-t.y / length, t.x / length);
-        if (inBody(p + 1.5 * normal))
+        if (onBody(p + 1.5 * normal))
             normal = -normal;
-        if (inBody(p + 1.5 * normal))
+        if (onBody(p + 1.5 * normal))
             continue;
         const cv::Point2d origin(r.bodyOrigin.x(), r.bodyOrigin.y());
         const auto sample = [&](double d, std::vector<double>& into) {

@@ -300,16 +300,16 @@ TEST(Found, SameObjectTellsOverlappingOutlines) {
     EXPECT_FALSE(sameObject(square, {}));
 }
 
-// A spiral 4 pixels wide with turns 12 pixels apart, `length` long along its centre line: the
-// picture, a pixel on it, and its length with its two round ends.
+// A spiral 4 pixels wide with turns `spacing` pixels apart, `length` long along its centre line:
+// the picture, a pixel on it, and its length with its two round ends.
 struct Spiral {
     QImage picture;
     QPoint on;
     double length = 0;
 };
 
-Spiral spiral(double length) {
-    const double b = 12 / (2 * kPi);
+Spiral spiral(double length, double spacing = 12) {
+    const double b = spacing / (2 * kPi);
     std::vector<QPointF> points;
     double theta = 2 * kPi, along = 0;
     while (along < length) {
@@ -331,10 +331,13 @@ Spiral spiral(double length) {
 }
 
 TEST(LongThinObjects, ASpiralIsMeasuredAlongItsThread) {
-    const Spiral s = spiral(60000);
-    const BodyLength r = pressed(s.picture, s.on);
-    ASSERT_TRUE(r.midline) << r.reason.toStdString();
-    EXPECT_NEAR(r.midline->length, s.length, 0.005 * s.length);
+    // Its turns 8 pixels apart too: the next turn is no fainter outline round this one.
+    for (const double spacing : {12.0, 8.0}) {
+        const Spiral s = spiral(60000, spacing);
+        const BodyLength r = pressed(s.picture, s.on);
+        ASSERT_TRUE(r.midline) << r.reason.toStdString();
+        EXPECT_NEAR(r.midline->length, s.length, 0.005 * s.length) << spacing;
+    }
 }
 
 TEST(Cancel, APressIsAbandonedWhenTheCallerSays) {
