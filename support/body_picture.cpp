@@ -49,6 +49,11 @@ void writePixel(QImage& image, int x, int y, int r, int g, int b) {
 
 }  // namespace
 
+QPointF pointAlong(QPointF from, double distance, double degrees) {
+    const double a = radians(degrees);
+    return from + distance * QPointF(std::cos(a), std::sin(a));
+}
+
 BodyShape BodyShape::ellipse(QPointF centre, double length, double width, double degrees) {
     BodyShape s;
     Part part{Kind::Ellipse, centre, centre, length / 2, width / 2};
@@ -364,8 +369,7 @@ void paintBody(QImage& picture, const BodyShape& shape, QRgb colour, int mottle,
 namespace {
 
 QPointF towards(QPointF from, double distance, double degrees) {
-    const double a = radians(degrees);
-    return from + distance * QPointF(std::cos(a), std::sin(a));
+    return pointAlong(from, distance, degrees);
 }
 
 // A random number in [0, 1).

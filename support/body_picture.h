@@ -15,6 +15,9 @@
 #include <memory>
 #include <vector>
 
+// The point `distance` from `from` towards `degrees` (clockwise from the x axis, y pointing down).
+QPointF pointAlong(QPointF from, double distance, double degrees);
+
 // A shape made of simple parts, by its signed distance (negative inside): exact for rectangles,
 // strokes and arcs, close to the outline for ellipses.
 class BodyShape {

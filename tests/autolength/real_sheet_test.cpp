@@ -219,13 +219,17 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Touching,
                                            TouchingCase{"CopepodOnAWorm", copepodOnWorm}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Crossing, WormsThatCrossAreRefused) {
-    const RealSheet sheet = crossingWorms();
+// Every animal of `sheet` refused, for `reason`.
+void expectEachAnimalRefused(const RealSheet& sheet, const char* reason) {
     for (const Animal& a : sheet.animals) {
         const BodyLength r = pressed(sheet.picture, a.press);
         EXPECT_FALSE(r.midline) << a.name;
-        EXPECT_EQ(r.reason, QString::fromLatin1(kObjectsCross)) << a.name;
+        EXPECT_EQ(r.reason, QString::fromLatin1(reason)) << a.name;
     }
+}
+
+TEST(Crossing, WormsThatCrossAreRefused) {
+    expectEachAnimalRefused(crossingWorms(), kObjectsCross);
 }
 
 TEST(Sensitivity, FaintAnimalsAreMeasuredAtEither) {
@@ -235,13 +239,9 @@ TEST(Sensitivity, FaintAnimalsAreMeasuredAtEither) {
 }
 
 TEST(Sensitivity, ATranslucentBodyIsRefusedAtTheDefaultAndFoundWholeWhenRaised) {
+    // Only its gut stands out by the default's measure: never measured as the gut.
     const RealSheet sheet = translucentSheet();
-    for (const Animal& a : sheet.animals) {
-        // Only its gut stands out by the default's measure: never measured as the gut.
-        const BodyLength r = pressed(sheet.picture, a.press);
-        EXPECT_FALSE(r.midline) << a.name;
-        EXPECT_EQ(r.reason, QString::fromLatin1(kFaintOutline)) << a.name;
-    }
+    expectEachAnimalRefused(sheet, kFaintOutline);
     expectEachAnimalMeasured(sheet, kRaisedSensitivity);
 }
 

@@ -8,11 +8,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-QPointF along(QPointF from, double distance, double degrees) {
-    const double a = degrees * kPi / 180;
-    return from + distance * QPointF(std::cos(a), std::sin(a));
-}
-
 struct Painted {
     BodyShape shape;
     QRgb colour;
@@ -59,15 +54,29 @@ struct Worm {
 Worm worm(QPointF centre, double radius, double fromDegrees, double spanDegrees, double width) {
     return {BodyShape::arc(centre, radius, fromDegrees, spanDegrees, width),
             radius * std::abs(spanDegrees) * kPi / 180 + width,
-            along(centre, radius, fromDegrees + spanDegrees / 2)};
+            pointAlong(centre, radius, fromDegrees + spanDegrees / 2)};
 }
 
 // A worm of `length` bent along `spanDegrees` of a circle, its middle at `middle`, bending round
 // a centre towards `inwards`.
 Worm wormOfLength(QPointF middle, double length, double width, double spanDegrees, double inwards) {
     const double radius = (length - width) / (spanDegrees * kPi / 180);
-    const QPointF centre = along(middle, radius, inwards);
+    const QPointF centre = pointAlong(middle, radius, inwards);
     return worm(centre, radius, inwards + 180 - spanDegrees / 2, spanDegrees, width);
+}
+
+QSize around(const QRectF& box, double margin);
+
+// A scanned sheet with `bodies` on it in the light ground's body colour, 200 pixels of paper
+// beyond them to the right and below.
+QImage sheetWith(const std::vector<BodyShape>& bodies) {
+    QRectF box;
+    std::vector<Painted> painted;
+    for (const BodyShape& b : bodies) {
+        box = box.isNull() ? b.bounds() : box.united(b.bounds());
+        painted.push_back({b, bodyColour(Ground::Light)});
+    }
+    return scannedSheet(around(box, 200), painted);
 }
 
 QSize around(const QRectF& box, double margin) {
@@ -126,9 +135,7 @@ RealSheet sideBySidePair() {
     a = copepod(QPointF(0, 0) + shift, length, 0, ppm);
     b = copepod(QPointF(0.15 * length, -3 * length) + offset + shift, length, 0, ppm);
     RealSheet sheet{"side by side", {}, {copepodAnimal("lower", a), copepodAnimal("upper", b)}};
-    sheet.picture =
-        scannedSheet(around(a.whole.bounds().united(b.whole.bounds()), 200),
-                     {{a.whole, bodyColour(Ground::Light)}, {b.whole, bodyColour(Ground::Light)}});
+    sheet.picture = sheetWith({a.whole, b.whole});
     return sheet;
 }
 
@@ -145,9 +152,7 @@ RealSheet flankToFlankPair() {
     a = copepod(shift, length, 0, ppm);
     b = copepod(start + offset + shift, length, 190, ppm);
     RealSheet sheet{"flank to flank", {}, {copepodAnimal("lower", a), copepodAnimal("upper", b)}};
-    sheet.picture =
-        scannedSheet(around(a.whole.bounds().united(b.whole.bounds()), 200),
-                     {{a.whole, bodyColour(Ground::Light)}, {b.whole, bodyColour(Ground::Light)}});
+    sheet.picture = sheetWith({a.whole, b.whole});
     return sheet;
 }
 
@@ -166,7 +171,8 @@ RealSheet chain(const char* name, const std::vector<double>& mm,
         if (i > 0) {
             // Ahead of the previous one's head, then brought back until the bodies touch.
             const Copepod& previous = animals.back();
-            centre = along(previous.front, 1.5 * length, degrees[i]) + QPointF(0, 0.04 * length);
+            centre =
+                pointAlong(previous.front, 1.5 * length, degrees[i]) + QPointF(0, 0.04 * length);
             const Copepod away = copepod(centre, length, degrees[i], ppm);
             const QPointF back =
                 QPointF(previous.front - away.rear) / QLineF(previous.front, away.rear).length();
@@ -180,15 +186,13 @@ RealSheet chain(const char* name, const std::vector<double>& mm,
         shapes.push_back(&c.whole);
     const QPointF shift = shiftFor(shapes, 200);
     RealSheet sheet{name, {}, {}};
-    std::vector<Painted> painted;
-    QRectF box;
+    std::vector<BodyShape> bodies;
     for (std::size_t i = 0; i < mm.size(); ++i) {
         animals[i] = copepod(centres[i] + shift, mm[i] * ppm, degrees[i], ppm);
-        painted.push_back({animals[i].whole, bodyColour(Ground::Light)});
-        box = box.isNull() ? animals[i].whole.bounds() : box.united(animals[i].whole.bounds());
+        bodies.push_back(animals[i].whole);
         sheet.animals.push_back(copepodAnimal("copepod " + std::to_string(i + 1), animals[i]));
     }
-    sheet.picture = scannedSheet(around(box, 200), painted);
+    sheet.picture = sheetWith(bodies);
     return sheet;
 }
 
@@ -214,9 +218,7 @@ RealSheet copepodOnWorm() {
     RealSheet sheet{"copepod on a worm", {}, {}};
     sheet.animals.push_back(animal("worm", w.middle, w.length, 0.05, w.middle));
     sheet.animals.push_back(copepodAnimal("copepod", c));
-    sheet.picture =
-        scannedSheet(around(w.shape.bounds().united(c.whole.bounds()), 200),
-                     {{w.shape, bodyColour(Ground::Light)}, {c.whole, bodyColour(Ground::Light)}});
+    sheet.picture = sheetWith({w.shape, c.whole});
     return sheet;
 }
 
@@ -226,11 +228,10 @@ RealSheet crossingWorms() {
     const Worm b = wormOfLength({600, 500}, 9 * ppm, 0.4 * ppm, 25, 150);
     RealSheet sheet{"crossing worms", {}, {}};
     sheet.animals.push_back(
-        animal("worm 10 mm", along(a.middle, 60, 150), a.length, 0.05, a.middle));
-    sheet.animals.push_back(animal("worm 9 mm", along(b.middle, 60, 60), b.length, 0.05, b.middle));
-    sheet.picture =
-        scannedSheet(around(a.shape.bounds().united(b.shape.bounds()), 200),
-                     {{a.shape, bodyColour(Ground::Light)}, {b.shape, bodyColour(Ground::Light)}});
+        animal("worm 10 mm", pointAlong(a.middle, 60, 150), a.length, 0.05, a.middle));
+    sheet.animals.push_back(
+        animal("worm 9 mm", pointAlong(b.middle, 60, 60), b.length, 0.05, b.middle));
+    sheet.picture = sheetWith({a.shape, b.shape});
     return sheet;
 }
 
@@ -241,9 +242,9 @@ RealSheet faintSheet() {
     const BodyShape legs = [] {
         BodyShape s = BodyShape::ellipse({1300, 400}, 180, 54, -30);
         for (int i = 0; i < 3; ++i) {
-            const QPointF root = along({1300, 400}, (i - 1) * 45.0, -30);
+            const QPointF root = pointAlong({1300, 400}, (i - 1) * 45.0, -30);
             for (int side : {-1, 1})
-                s.add(BodyShape::stroke(root, along(root, 55, -30 + side * 100), 3));
+                s.add(BodyShape::stroke(root, pointAlong(root, 55, -30 + side * 100), 3));
         }
         return s;
     }();
@@ -260,13 +261,14 @@ RealSheet faintSheet() {
 RealSheet translucentSheet() {
     RealSheet sheet{"translucent", {}, {}};
     const BodyShape body = BodyShape::ellipse({350, 300}, 300, 90, 15);
-    const BodyShape gut = BodyShape::ellipse(along({350, 300}, -20, 15), 160, 24, 15);
+    const BodyShape gut = BodyShape::ellipse(pointAlong({350, 300}, -20, 15), 160, 24, 15);
     const Worm w = wormOfLength({950, 320}, 420, 44, 80, 90);
     // The worm's gut: a stroke along the middle of its centre line.
     const double radius = (420 - 44) / (80 * kPi / 180);
-    const BodyShape wormGut = BodyShape::arc(along(w.middle, radius, 90), radius, 270 - 25, 50, 12);
+    const BodyShape wormGut =
+        BodyShape::arc(pointAlong(w.middle, radius, 90), radius, 270 - 25, 50, 12);
     sheet.animals = {
-        animal("translucent ellipse", along({350, 300}, -20, 15), 300, 0.03, {350, 300}),
+        animal("translucent ellipse", pointAlong({350, 300}, -20, 15), 300, 0.03, {350, 300}),
         animal("translucent worm", w.middle, w.length, 0.03, w.middle)};
     sheet.picture = scannedSheet({1300, 650},
                                  {{body, faintColour(12), 2},
@@ -290,9 +292,9 @@ std::vector<Painted> paperAnimals(double left, double width, std::vector<Animal>
     const QPointF l(left + 0.75 * width, 1150);
     BodyShape legs = BodyShape::ellipse(l, 200, 60, 170);
     for (int i = 0; i < 3; ++i) {
-        const QPointF root = along(l, (i - 1) * 50.0, 170);
+        const QPointF root = pointAlong(l, (i - 1) * 50.0, 170);
         for (int side : {-1, 1})
-            legs.add(BodyShape::stroke(root, along(root, 65, 170 + side * 100), 4));
+            legs.add(BodyShape::stroke(root, pointAlong(root, 65, 170 + side * 100), 4));
     }
     animals.push_back(animal("ellipse by the edge", e, 160, 0.03, e));
     animals.push_back(animal("worm", w.middle, w.length, 0.03, w.middle));
@@ -364,11 +366,11 @@ RealSheet largeLarva(double share) {
     const double head = 0.2 * length, tail = 0.04 * length;
     const double degrees = 8;
     const QPointF centre(500, 325);
-    const QPointF front = along(centre, length / 2 - head / 2, degrees);
-    const QPointF back = along(centre, -(length / 2 - tail / 2), degrees);
+    const QPointF front = pointAlong(centre, length / 2 - head / 2, degrees);
+    const QPointF back = pointAlong(centre, -(length / 2 - tail / 2), degrees);
     RealSheet sheet{"large larva", {}, {}};
-    sheet.animals.push_back(animal("larva", along(front, -head / 2, degrees), length, 0.02,
-                                   along(front, -head / 2, degrees)));
+    sheet.animals.push_back(animal("larva", pointAlong(front, -head / 2, degrees), length, 0.02,
+                                   pointAlong(front, -head / 2, degrees)));
     sheet.picture = scannedSheet(
         {1000, 650}, {{BodyShape::taper(front, back, head, tail), bodyColour(Ground::Light)}}, 0,
         62);

@@ -24,7 +24,7 @@ struct Animal {
     // Its middle, inside its outline: to tell which animal a measurement found.
     QPointF middle;
     // Where its length ends, when the geometry says (a copepod's head and urosome end).
-    std::vector<QPointF> ends;
+    std::vector<QPointF> ends{};
 };
 
 struct RealSheet {
