@@ -295,44 +295,63 @@ def main():
 
 
 def autolength(out, runs, memory_path):
-    """The tables of Auto Length on the 139 Mpx scan."""
-    bodies = [f"{kind}{length}" for length in (100, 300, 1000, 2000)
-              for kind in ("Ellipse", "Worm", "Legs")]
-    on = {name: runs.get(("AutoLength/OnBody", name)) for name in bodies}
-    if not any(on.values()):
+    """The tables of Auto Length on the 139 Mpx scan, each press beside its floor (OpenCV's own
+    grey conversion, threshold and connected components over the same window, in the same run)."""
+    kinds = [("Ellipse", "ellipse, 1:4"), ("Worm", "worm along a third of a circle"),
+             ("Legs", "ellipse with 6 legs and 2 antennae"),
+             ("Copepod", "copepod with antennae, legs and setae"),
+             ("PairEndToEnd", "two copepods end to end, the first pressed (cut apart)"),
+             ("Spiral", "thread 4 px wide wound as a spiral, turns 8 px apart")]
+    names = sorted({name for (family, name) in runs if family == "AutoLength/OnBody"},
+                   key=lambda n: ([k for k, _ in kinds].index(n.rstrip("0123456789"))
+                                  if n.rstrip("0123456789") in [k for k, _ in kinds] else 99,
+                                  int("0" + "".join(c for c in n if c.isdigit()))))
+    if not names:
         return
-    labels = {"Ellipse": "ellipse, 1:4", "Worm": "worm along a third of a circle",
-              "Legs": "ellipse with 6 legs and 2 antennae"}
+    labels = dict(kinds)
+
+    def against(run, floor):
+        if not run:
+            return " | | "
+        if not floor:
+            return f"{fmt_ms(ms(run))} | | "
+        return f"{fmt_ms(ms(run))} | {fmt_ms(ms(floor))} | {ms(run) / ms(floor):.1f}x"
+
     out.append("")
     out.append("| Auto Length on the 139 Mpx scan, 5 screen pixels of reach (108 full-size "
-               "pixels) | True length | Measured | Press on the body | Press beside it "
-               "| Window read |")
-    out.append("|---|---:|---:|---:|---:|---:|")
-    for name in bodies:
-        r = on[name]
+               "pixels) | True length | Measured | Press on the body | Its floor | Ratio "
+               "| Press beside it | Its floor | Ratio | Window read |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for name in names:
+        r = runs.get(("AutoLength/OnBody", name))
         if not r:
             continue
         kind = name.rstrip("0123456789")
-        beside = runs.get(("AutoLength/Beside", name))
-        out.append(f"| {labels[kind]}, {int(r['expected_px'])} px | {r['expected_px']:.0f} px "
-                   f"| {r['measured_px']:.1f} px ({r['error_pct']:+.2f} %) | {fmt_ms(ms(r))} "
-                   f"| {fmt_ms(ms(beside)) if beside else ''} | {r['window_Mpx']:.2f} Mpx |")
+        label = f"{labels.get(kind, kind)}, {name[len(kind):]} px"
+        out.append(f"| {label} | {r['expected_px']:.0f} px "
+                   f"| {r['measured_px']:.1f} px ({r['error_pct']:+.2f} %) "
+                   f"| {against(r, runs.get(('AutoLength/OnBody_Floor', name)))} "
+                   f"| {against(runs.get(('AutoLength/Beside', name)), runs.get(('AutoLength/Beside_Floor', name)))} "
+                   f"| {r['window_Mpx']:.2f} Mpx |")
     for key, label in (("Background", "A press on paper, nothing within reach"),
-                       ("TooLarge", "A press on a bar longer than a third of the sheet")):
+                       ("TooLarge", "A press on a shadow down the sheet's edge")):
         r = runs.get(("AutoLength/Nothing", key))
         if r:
-            out.append(f"| {label} | | | {fmt_ms(ms(r))} | | {r['window_Mpx']:.2f} Mpx |")
-    program = [(name, runs.get(("AutoLength/Program/Reduced", name)),
-                runs.get(("AutoLength/Program/FullSize", name)))
-               for name in ("Ellipse100", "Worm300", "Legs1000", "Worm2000", "Legs2000")]
-    if any(r or f for _, r, f in program):
+            out.append(f"| {label} | | | {fmt_ms(ms(r))} | | | | | | {r['window_Mpx']:.2f} Mpx |")
+    program = sorted({name for (family, name) in runs if family == "AutoLength/Program/Reduced"})
+    if program:
         out.append("")
         out.append("| Auto Length in the program, from the press to the record drawn and repainted "
-                   "| Reduced view | Its record | Full-size view | Its record |")
-        out.append("|---|---:|---:|---:|---:|")
-        for name, r, f in program:
-            cells = [f"{fmt_ms(ms(x))} | {x['recorded_view_px']:.0f} px" if x else " | "
-                     for x in (r, f)]
+                   "| Reduced view | Its floor | Ratio | Its record "
+                   "| Full-size view | Its floor | Ratio | Its record |")
+        out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for name in program:
+            cells = []
+            for view in ("Reduced", "FullSize"):
+                x = runs.get((f"AutoLength/Program/{view}", name))
+                floor = runs.get((f"AutoLength/Program/{view}_Floor", name))
+                record = f"{x['recorded_view_px']:.0f} px" if x else ""
+                cells.append(f"{against(x, floor)} | {record}")
             out.append(f"| {name} | " + " | ".join(cells) + " |")
     if memory_path and os.path.exists(memory_path):
         with open(memory_path, encoding="utf-8") as f:
