@@ -186,23 +186,15 @@ Working workingCopy(const ObjectRegion& region) {
     // pixel goes round them all.
     const cv::Mat& body = region.body;
     const int cols = (body.cols + k - 1) / k, rows = (body.rows + k - 1) / k;
-    std::vector<int> counts(static_cast<std::size_t>(cols));
+    // The mean of each k x k block (the box padded with background to whole blocks), on it when
+    // at least half.
+    cv::Mat padded;
+    cv::copyMakeBorder(body, padded, 0, rows * k - body.rows, 0, cols * k - body.cols,
+                       cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::Mat means;
+    cv::resize(padded, means, cv::Size(cols, rows), 0, 0, cv::INTER_AREA);
     w.mask = cv::Mat::zeros(rows + 2, cols + 2, CV_8U);
-    for (int j = 0; j < rows; ++j) {
-        std::fill(counts.begin(), counts.end(), 0);
-        for (int y = j * k; y < std::min(body.rows, (j + 1) * k); ++y) {
-            const uchar* row = body.ptr<uchar>(y);
-            for (int i = 0; i < cols; ++i) {
-                int on = 0;
-                for (int x = i * k; x < std::min(body.cols, (i + 1) * k); ++x)
-                    on += row[x] != 0 ? 1 : 0;
-                counts[static_cast<std::size_t>(i)] += on;
-            }
-        }
-        uchar* out = w.mask.ptr<uchar>(j + 1) + 1;
-        for (int i = 0; i < cols; ++i)
-            out[i] = 2 * counts[static_cast<std::size_t>(i)] >= k * k ? 255 : 0;
-    }
+    cv::threshold(means, w.mask(cv::Rect(1, 1, cols, rows)), 127, 255, cv::THRESH_BINARY);
     // Pixel (x, y) of the frame-less reduction covers full-size pixels from k x on; its centre.
     w.base = origin + cv::Point2d((k - 1) / 2.0 - k, (k - 1) / 2.0 - k);
     return w;

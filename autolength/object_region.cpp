@@ -320,48 +320,59 @@ bool runsOffOppositeEdges(const QRect& bounds, const QImage& picture) {
 // the border or more lies within kThinWall pixels of the outside stays open.
 void fillHoles(cv::Mat& body) {
     constexpr int kThinWall = 3;
-    cv::floodFill(body, cv::Point(0, 0), cv::Scalar(128), nullptr, cv::Scalar(), cv::Scalar(), 4);
-    cv::Mat holes = body == 0;
-    if (cv::countNonZero(holes) > 0) {
-        cv::Mat labels, stats, centroids;
-        const int count = cv::connectedComponentsWithStats(holes, labels, stats, centroids, 4);
-        cv::Mat nearOutside;
-        cv::dilate(body == 128, nearOutside,
-                   cv::getStructuringElement(cv::MORPH_ELLIPSE,
-                                             cv::Size(2 * kThinWall + 1, 2 * kThinWall + 1)));
-        std::vector<int> border(static_cast<std::size_t>(count), 0);
-        std::vector<int> thin(static_cast<std::size_t>(count), 0);
-        for (int y = 1; y + 1 < body.rows; ++y) {
-            const int* l = labels.ptr<int>(y);
-            for (int x = 1; x + 1 < body.cols; ++x) {
-                if (l[x] == 0)
-                    continue;
-                // A hole's pixel beside the region: is the region there a thin wall?
-                for (const cv::Point d :
-                     {cv::Point(1, 0), cv::Point(-1, 0), cv::Point(0, 1), cv::Point(0, -1)}) {
-                    if (body.at<uchar>(y + d.y, x + d.x) == 255) {
-                        ++border[static_cast<std::size_t>(l[x])];
-                        if (nearOutside.at<uchar>(y + d.y, x + d.x) != 0)
-                            ++thin[static_cast<std::size_t>(l[x])];
-                        break;
+    // Holes this small are filled unlooked at: pale spots, gaps between crossing legs.
+    constexpr int kSmallHole = 24;
+    constexpr uchar kOutside = 128, kHole = 64, kRegion = 255;
+    cv::floodFill(body, cv::Point(0, 0), cv::Scalar(kOutside), nullptr, cv::Scalar(), cv::Scalar(),
+                  4);
+    const cv::Mat kernel = cv::getStructuringElement(
+        cv::MORPH_ELLIPSE, cv::Size(2 * kThinWall + 1, 2 * kThinWall + 1));
+    // Each hole in turn, found row by row (flood fills cost what the holes hold, where labelling
+    // every component would cost the whole box again).
+    for (int y = 1; y + 1 < body.rows; ++y) {
+        const uchar* row = body.ptr<uchar>(y);
+        for (int x = 1; x + 1 < body.cols; ++x) {
+            if (row[x] != 0)
+                continue;
+            cv::Rect box;
+            const int area = cv::floodFill(body, cv::Point(x, y), cv::Scalar(kHole), &box,
+                                           cv::Scalar(), cv::Scalar(), 4);
+            bool open = false;
+            if (area >= kSmallHole) {
+                // Within the hole's box and a wall's width round it: is the region beside the
+                // hole a thin wall (within kThinWall of the outside)?
+                const cv::Rect roi = (box + cv::Size(2 * kThinWall + 4, 2 * kThinWall + 4) -
+                                      cv::Point(kThinWall + 2, kThinWall + 2)) &
+                                     cv::Rect(0, 0, body.cols, body.rows);
+                cv::Mat nearOutside;
+                cv::dilate(body(roi) == kOutside, nearOutside, kernel);
+                int border = 0, thin = 0;
+                for (int hy = std::max(1, box.y); hy < std::min(body.rows - 1, box.br().y); ++hy) {
+                    const uchar* h = body.ptr<uchar>(hy);
+                    for (int hx = std::max(1, box.x); hx < std::min(body.cols - 1, box.br().x);
+                         ++hx) {
+                        if (h[hx] != kHole)
+                            continue;
+                        for (const cv::Point d : {cv::Point(1, 0), cv::Point(-1, 0),
+                                                  cv::Point(0, 1), cv::Point(0, -1)}) {
+                            const cv::Point q(hx + d.x, hy + d.y);
+                            if (body.at<uchar>(q) == kRegion) {
+                                ++border;
+                                if (nearOutside.at<uchar>(q - roi.tl()) != 0)
+                                    ++thin;
+                                break;
+                            }
+                        }
                     }
                 }
+                open = 10 * thin >= border;
             }
-        }
-        std::vector<uchar> keepOpen(static_cast<std::size_t>(count), 0);
-        for (int i = 1; i < count; ++i)
-            keepOpen[static_cast<std::size_t>(i)] =
-                10 * thin[static_cast<std::size_t>(i)] >= border[static_cast<std::size_t>(i)];
-        for (int y = 0; y < body.rows; ++y) {
-            const int* l = labels.ptr<int>(y);
-            uchar* b = body.ptr<uchar>(y);
-            for (int x = 0; x < body.cols; ++x)
-                if (l[x] != 0 && keepOpen[static_cast<std::size_t>(l[x])])
-                    b[x] = 128;
+            cv::floodFill(body, cv::Point(x, y), cv::Scalar(open ? kOutside : kRegion), nullptr,
+                          cv::Scalar(), cv::Scalar(), 4);
         }
     }
     cv::Mat outsideToZero(1, 256, CV_8U, cv::Scalar(255));
-    outsideToZero.at<uchar>(128) = 0;
+    outsideToZero.at<uchar>(kOutside) = 0;
     cv::LUT(body, outsideToZero, body);
 }
 
@@ -537,24 +548,22 @@ bool fainterOutlineAround(const PicturePixels& pixels, const ObjectRegion& r, co
     if (found.level < 2 * faint + 2)
         return false;
     const double high = 0.84 * found.median;
-    std::int64_t area = 0, strong = 0, border = 0;
     const cv::Mat& body = r.body;
-    for (int y = 1; y + 1 < body.rows; ++y) {
-        const uchar* row = body.ptr<uchar>(y);
-        for (int x = 1; x + 1 < body.cols; ++x) {
-            if (row[x] == 0)
-                continue;
-            ++area;
-            if (body.at<uchar>(y - 1, x) == 0 || body.at<uchar>(y + 1, x) == 0 || row[x - 1] == 0 ||
-                row[x + 1] == 0)
-                ++border;
-            const int gx = r.bodyOrigin.x() + x - r.window.left();
-            const int gy = r.bodyOrigin.y() + y - r.window.top();
-            if (gx >= 0 && gy >= 0 && gx < r.grey.cols && gy < r.grey.rows &&
-                contrastOf(r.grey.at<uchar>(gy, gx), r.background, r.dark) >= high)
-                ++strong;
-        }
-    }
+    cv::Mat inner;
+    cv::erode(body, inner, cv::Mat());
+    const std::int64_t area = cv::countNonZero(body);
+    const std::int64_t border = area - cv::countNonZero(inner);
+    // The region's pixels whose contrast reaches 84 % of its own (the window's grey levels at
+    // the body's box).
+    const cv::Rect inWindow(r.bodyOrigin.x() - r.window.left(), r.bodyOrigin.y() - r.window.top(),
+                            body.cols, body.rows);
+    const cv::Rect onGrey = inWindow & cv::Rect(0, 0, r.grey.cols, r.grey.rows);
+    cv::Mat strongPixels;
+    if (r.dark)
+        strongPixels = r.grey(onGrey) <= r.background - high;
+    else
+        strongPixels = r.grey(onGrey) >= r.background + high;
+    const std::int64_t strong = cv::countNonZero(strongPixels & body(onGrey - inWindow.tl()));
     if (border == 0)
         return false;
     const double ramp = static_cast<double>(area - strong) / border;
@@ -562,16 +571,25 @@ bool fainterOutlineAround(const PicturePixels& pixels, const ObjectRegion& r, co
     const double near = 3 * ramp + 2;
     const double far = near + std::max(2.0, halfWidth / 2);
 
+    // The outline's points, from a copy of the body reduced to a megapixel at most: only 128 of
+    // them are looked at.
+    const int k = std::max(1, static_cast<int>(std::ceil(std::sqrt(body.total() / 1e6))));
+    cv::Mat small = body;
+    if (k > 1)
+        cv::resize(body, small, cv::Size((body.cols + k - 1) / k, (body.rows + k - 1) / k), 0, 0,
+                   cv::INTER_NEAREST);
     std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(body.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+    cv::findContours(small.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
     if (contours.empty())
         return false;
-    const std::vector<cv::Point>& c =
+    std::vector<cv::Point> c =
         *std::max_element(contours.begin(), contours.end(),
                           [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    for (cv::Point& p : c)
+        p *= k;
     const int n = static_cast<int>(c.size());
     const int samples = std::min(n, 128);
-    const int k = std::max(2, n / 64);
+    const int along = std::max(2, n / 64);
     std::vector<double> nearContrast, farContrast;
     const auto onBody = [&](cv::Point2d p) {
         const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
@@ -593,8 +611,8 @@ bool fainterOutlineAround(const PicturePixels& pixels, const ObjectRegion& r, co
     for (int s = 0; s < samples; ++s) {
         const int i = static_cast<int>(static_cast<std::int64_t>(s) * n / samples);
         const cv::Point2d p = c[static_cast<std::size_t>(i)];
-        const cv::Point2d t = cv::Point2d(c[static_cast<std::size_t>((i + k) % n)]) -
-                              cv::Point2d(c[static_cast<std::size_t>((i - k + n) % n)]);
+        const cv::Point2d t = cv::Point2d(c[static_cast<std::size_t>((i + along) % n)]) -
+                              cv::Point2d(c[static_cast<std::size_t>((i - along + n) % n)]);
         const double length = cv::norm(t);
         if (length == 0)
             continue;
