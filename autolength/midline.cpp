@@ -19,7 +19,7 @@ namespace {
 // body stays at least kMinHalfWidth pixels wide on either side of its midline there; and reduced
 // so far at least that it is no more than kMaxHalfWidth, and that its box holds no more than
 // kMaxWorkingBox pixels (a thin line wound over a large area: a spiral).
-constexpr double kWorkingPixels = 1 << 19;
+constexpr double kWorkingPixels = 1 << 18;
 constexpr double kMaxWorkingBox = 1 << 22;
 constexpr double kMinHalfWidth = 4;
 constexpr double kMaxHalfWidth = 16;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -330,10 +331,12 @@ void fillHoles(cv::Mat& body) {
     // Each hole in turn, found row by row (flood fills cost what the holes hold, where labelling
     // every component would cost the whole box again).
     for (int y = 1; y + 1 < body.rows; ++y) {
-        const uchar* row = body.ptr<uchar>(y);
+        uchar* const row = body.ptr<uchar>(y);
         for (int x = 1; x + 1 < body.cols; ++x) {
-            if (row[x] != 0)
-                continue;
+            const void* hole = std::memchr(row + x, 0, static_cast<std::size_t>(body.cols - 1 - x));
+            if (hole == nullptr)
+                break;
+            x = static_cast<int>(static_cast<const uchar*>(hole) - row);
             cv::Rect box;
             const int area = cv::floodFill(body, cv::Point(x, y), cv::Scalar(kHole), &box,
                                            cv::Scalar(), cv::Scalar(), 4);
@@ -371,9 +374,7 @@ void fillHoles(cv::Mat& body) {
                           cv::Scalar(), cv::Scalar(), 4);
         }
     }
-    cv::Mat outsideToZero(1, 256, CV_8U, cv::Scalar(255));
-    outsideToZero.at<uchar>(kOutside) = 0;
-    cv::LUT(body, outsideToZero, body);
+    body = body != kOutside;
 }
 
 // Which sides of `window` a region with `bounds` (in a grid of `cols` x `rows` covering the
@@ -549,35 +550,47 @@ bool fainterOutlineAround(const PicturePixels& pixels, const ObjectRegion& r, co
         return false;
     const double high = 0.84 * found.median;
     const cv::Mat& body = r.body;
-    cv::Mat inner;
-    cv::erode(body, inner, cv::Mat());
-    const std::int64_t area = cv::countNonZero(body);
-    const std::int64_t border = area - cv::countNonZero(inner);
+    // Counted on a copy of the body reduced to a megapixel at most (every k-th pixel of every
+    // k-th row): the outline's ramp and the half width come out in its pixels, k full-size ones.
+    const int k = std::max(1, static_cast<int>(std::ceil(std::sqrt(body.total() / 1e6))));
+    const cv::Size reduced((body.cols + k - 1) / k, (body.rows + k - 1) / k);
     // The region's pixels whose contrast reaches 84 % of its own (the window's grey levels at
-    // the body's box).
-    const cv::Rect inWindow(r.bodyOrigin.x() - r.window.left(), r.bodyOrigin.y() - r.window.top(),
-                            body.cols, body.rows);
-    const cv::Rect onGrey = inWindow & cv::Rect(0, 0, r.grey.cols, r.grey.rows);
-    cv::Mat strongPixels;
-    if (r.dark)
-        strongPixels = r.grey(onGrey) <= r.background - high;
-    else
-        strongPixels = r.grey(onGrey) >= r.background + high;
-    const std::int64_t strong = cv::countNonZero(strongPixels & body(onGrey - inWindow.tl()));
+    // the body's box), counted on the same pixels.
+    const cv::Point toGrey(r.bodyOrigin.x() - r.window.left(), r.bodyOrigin.y() - r.window.top());
+    cv::Mat small = body;
+    if (k > 1)
+        small.create(reduced, CV_8U);
+    std::int64_t area = 0, strong = 0;
+    for (int y = 0; y < reduced.height; ++y) {
+        const uchar* b = body.ptr<uchar>(y * k);
+        uchar* out = k > 1 ? small.ptr<uchar>(y) : nullptr;
+        const int gy = y * k + toGrey.y;
+        const uchar* g = gy >= 0 && gy < r.grey.rows ? r.grey.ptr<uchar>(gy) : nullptr;
+        for (int x = 0; x < reduced.width; ++x) {
+            const uchar on = b[x * k];
+            if (out != nullptr)
+                out[x] = on;
+            if (on == 0)
+                continue;
+            ++area;
+            const int gx = x * k + toGrey.x;
+            if (g == nullptr || gx < 0 || gx >= r.grey.cols)
+                continue;
+            if (r.dark ? g[gx] <= r.background - high : g[gx] >= r.background + high)
+                ++strong;
+        }
+    }
+    cv::Mat inner;
+    cv::erode(small, inner, cv::Mat());
+    const std::int64_t border = area - cv::countNonZero(inner);
     if (border == 0)
         return false;
-    const double ramp = static_cast<double>(area - strong) / border;
-    const double halfWidth = static_cast<double>(area) / border;
+    const double ramp = k * static_cast<double>(area - strong) / border;
+    const double halfWidth = k * static_cast<double>(area) / border;
     const double near = 3 * ramp + 2;
     const double far = near + std::max(2.0, halfWidth / 2);
 
-    // The outline's points, from a copy of the body reduced to a megapixel at most: only 128 of
-    // them are looked at.
-    const int k = std::max(1, static_cast<int>(std::ceil(std::sqrt(body.total() / 1e6))));
-    cv::Mat small = body;
-    if (k > 1)
-        cv::resize(body, small, cv::Size((body.cols + k - 1) / k, (body.rows + k - 1) / k), 0, 0,
-                   cv::INTER_NEAREST);
+    // The outline's points, from the reduced copy: only 128 of them are looked at.
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(small.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
     if (contours.empty())

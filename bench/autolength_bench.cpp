@@ -95,10 +95,10 @@ Body leggedBody(double length) {
 
 Body copepodBody(double length) {
     // A copepod 2 mm long at the scale that makes it `length` pixels: antennae, legs and setae
-    // as wide as that scale makes them. Beside it: 40 pixels before its head.
+    // as wide as that scale makes them. Beside it: 25 pixels before its head.
     const Copepod c = copepod({0, 0}, length, 20, length / 2.0);
     return {"Copepod" + std::to_string(static_cast<int>(length)), length, c.whole, c.centre,
-            pointAlong(c.front, 40, 20)};
+            pointAlong(c.front, 25, 20)};
 }
 
 Body pairBody(double length) {
