@@ -59,8 +59,9 @@ BodyLength measured(const QImage& fullSize, QPoint press, const BodyOptions& opt
         result.reason = reasonFor(search.failure);
         return result;
     }
-    const ObjectRegion& region = *search.region;
+    ObjectRegion& region = *search.region;
     const MidlineResult m = bodyMidline(region, options.countTailAppendages);
+    region.grey.release();  // the window's grey levels: not needed for the outline
     if (m.crossing) {
         result.reason = QString::fromLatin1(kObjectsCross);
         return result;

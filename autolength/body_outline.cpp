@@ -59,7 +59,8 @@ std::vector<cv::Point> simplifiedPolygon(const std::vector<cv::Point>& closed, d
 ObjectOutline objectOutline(const cv::Mat& mask, QPoint origin, double tolerance) {
     ObjectOutline o;
     std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(mask.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    // cv::findContours leaves its input as it was (since OpenCV 3.2): no copy of the mask.
+    cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     if (contours.empty())
         return o;
     const std::vector<cv::Point>& largest =

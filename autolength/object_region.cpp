@@ -422,6 +422,9 @@ enum class Outcome { Found, NoBackground, Lost };
 // Later, larger windows keep that level and fill from the same pixel.
 Outcome findIn(const PicturePixels& pixels, const QRect& window, int background,
                const Tuning& tuning, const Seed& seed, Found& found, cv::Mat grey0 = cv::Mat()) {
+    // The last window's grey levels and mask given back before this one's are made.
+    found.mask.release();
+    found.grey.release();
     found.grey = grey0.empty() ? smoothedGrey(pixels, window) : std::move(grey0);
     const std::optional<Levels> levels = backgroundNear(found.grey, background, tuning);
     if (!levels)
@@ -592,7 +595,7 @@ bool fainterOutlineAround(const PicturePixels& pixels, const ObjectRegion& r, co
 
     // The outline's points, from the reduced copy: only 128 of them are looked at.
     std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(small.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+    cv::findContours(small, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
     if (contours.empty())
         return false;
     std::vector<cv::Point> c =
@@ -742,6 +745,7 @@ Attempt searchOn(const PicturePixels& pixels, QPoint press, int reach, QRect win
     // that frame is no part of it.
     r.body = found.mask(cv::Rect(found.bounds.x, found.bounds.y, found.bounds.width + 2,
                                  found.bounds.height + 2)) == 255;
+    found.mask.release();  // a window's worth of memory no longer needed
     fillHoles(r.body);
     r.bodyOrigin = window.topLeft() + QPoint(found.bounds.x - 1, found.bounds.y - 1);
     r.bounds = inPicture(window, found.bounds, 1);
