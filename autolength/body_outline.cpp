@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QPolygonF>
 #include <opencv2/imgproc.hpp>
 
 namespace {
@@ -93,14 +94,7 @@ double polygonArea(const std::vector<QPointF>& polygon) {
 namespace {
 
 QRectF boxOf(const std::vector<QPointF>& polygon) {
-    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-    for (const QPointF& p : polygon) {
-        left = std::min(left, p.x());
-        right = std::max(right, p.x());
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
-    }
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
+    return QPolygonF(QList<QPointF>(polygon.begin(), polygon.end())).boundingRect();
 }
 
 }  // namespace

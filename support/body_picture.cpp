@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include <QPolygonF>
+
 #include "support/xorshift.h"
 
 namespace {
@@ -109,15 +111,10 @@ struct BodyShape::Lines {
 
 BodyShape BodyShape::polyline(std::vector<QPointF> points, double width) {
     auto lines = std::make_shared<Lines>();
-    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-    for (const QPointF& p : points) {
-        left = std::min(left, p.x());
-        right = std::max(right, p.x());
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
-    }
     const double h = width / 2;
-    lines->bounds = QRectF(QPointF(left - h, top - h), QPointF(right + h, bottom + h));
+    lines->bounds = QPolygonF(QList<QPointF>(points.begin(), points.end()))
+                        .boundingRect()
+                        .adjusted(-h, -h, h, h);
     lines->cell = kPolylineReach + h + 1;
     lines->origin = lines->bounds.topLeft();
     lines->cols = static_cast<int>(lines->bounds.width() / lines->cell) + 1;
