@@ -308,6 +308,34 @@ std::optional<cv::Point> nearestAtLevel(const cv::Mat& grey, const cv::Mat& mask
     return std::nullopt;
 }
 
+// From `p`, up to kClimb steps each to the neighbour that stands out most, while one stands out
+// more than the pixel it is on: off the outline's edge into the object. The pixel nearest to the
+// seed at the outline's level lies on that edge, and a larger window's background a few levels
+// off would leave it out of the region.
+cv::Point climbed(const cv::Mat& grey, cv::Point p, int background, bool dark) {
+    constexpr int kClimb = 8;
+    for (int step = 0; step < kClimb; ++step) {
+        cv::Point best = p;
+        int most = contrastOf(grey.at<uchar>(p), background, dark);
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const cv::Point q(p.x + dx, p.y + dy);
+                if (q.x < 0 || q.y < 0 || q.x >= grey.cols || q.y >= grey.rows)
+                    continue;
+                const int c = contrastOf(grey.at<uchar>(q), background, dark);
+                if (c > most) {
+                    best = q;
+                    most = c;
+                }
+            }
+        }
+        if (best == p)
+            break;
+        p = best;
+    }
+    return p;
+}
+
 // An object that reaches two opposite edges of the picture has no background around it there:
 // the sheet, a panel, a shadow along an edge.
 bool runsOffOppositeEdges(const QRect& bounds, const QImage& picture) {
@@ -450,7 +478,7 @@ Outcome findIn(const PicturePixels& pixels, const QRect& window, int background,
             nearestAtLevel(grey, found.mask, standing, s, bg, seed.dark, found.level);
         if (!start)
             found.level = standOut;
-        const cv::Point from = start ? *start : s;
+        const cv::Point from = start ? climbed(grey, *start, bg, seed.dark) : s;
         found.start = window.topLeft() + QPoint(from.x, from.y);
         // The same mask again, for the region at the outline's level inside the one that
         // stands out.
@@ -459,9 +487,14 @@ Outcome findIn(const PicturePixels& pixels, const QRect& window, int background,
     }
     if (!window.contains(found.start))
         return Outcome::Lost;
-    const cv::Point from(found.start.x() - window.left(), found.start.y() - window.top());
-    if (contrastOf(grey.at<uchar>(from), bg, seed.dark) < found.level)
-        return Outcome::Lost;
+    cv::Point from(found.start.x() - window.left(), found.start.y() - window.top());
+    if (contrastOf(grey.at<uchar>(from), bg, seed.dark) < found.level) {
+        // The background came out a little further from the object in this window.
+        from = climbed(grey, from, bg, seed.dark);
+        if (contrastOf(grey.at<uchar>(from), bg, seed.dark) < found.level)
+            return Outcome::Lost;
+        found.start = window.topLeft() + QPoint(from.x, from.y);
+    }
     fillRegion(grey, found.mask, from, bg, seed.dark, found.level, found.bounds);
     found.sides = touched(found.bounds, grey.cols, grey.rows, window, pixels.image);
     return Outcome::Found;

@@ -197,6 +197,27 @@ TEST(Press, AtOneEndOfALongThinBodyTheWindowGrowsAlongIt) {
     EXPECT_LT(r.window.height(), 400);
 }
 
+TEST(Press, ABodyFollowedOnPaperALittleDarkerFarOffIsStillFound) {
+    // The paper round the press 10 levels lighter than where the rest of the body lies: the
+    // pixel the region is first filled from, on the outline's edge at the first window's
+    // background, must still be in the region at the larger window's. The body blurred so that
+    // its edge ramps over a dozen levels a pixel; at twelve positions a pixel apart, some would
+    // put that pixel within 10 levels of the outline's.
+    for (int shift = 0; shift < 12; ++shift) {
+        QImage picture(2500, 500, QImage::Format_RGB888);
+        picture.fill(qRgb(222, 222, 222));
+        for (int y = 0; y < 500; ++y)
+            std::fill_n(picture.scanLine(y), 3 * 500, uchar(232));
+        const double left = 300 + shift / 12.0;
+        paintBody(picture, BodyShape::ellipse({left + 1000, 250 + shift / 7.0}, 2000, 160, 0),
+                  bodyColour(Ground::Light));
+        blurPicture(picture, 4, picture.rect());
+        const BodyLength r = measureBodyLength(picture, {270, 250}, 40);
+        ASSERT_TRUE(r.midline) << "shifted by " << shift << "/12: " << r.reason.toStdString();
+        EXPECT_NEAR(r.midline->length, 2000, 0.01 * 2000 + 2) << shift;
+    }
+}
+
 TEST(Press, ASpeckNearerThanTheObjectIsPassedOver) {
     QImage picture = sheetWithEllipse();
     // Dust of 3 x 3 pixels, 3 pixels above the press; the ellipse 8 below it.
