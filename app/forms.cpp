@@ -48,7 +48,7 @@ void createForms() {
     Form2 = new TForm2(*measurement);
     Form3 = new TForm3;
     Form2->setDataView(Form3);
-    Form2->setFullSizePicture(&Form1->Bitmap);
+    Form2->setFullSizePicture(&Form1->Bitmap, &Form1->bitmapAsLoaded);
     Form1->followImageWindow();
     // Every click, undo and redo, and every new measurement, reaches the recovery file.
     recoveryBegun = false;

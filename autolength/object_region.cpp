@@ -4,33 +4,55 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
 
-#include "autolength/picture_window.h"
+#include "autolength/interruption.h"
 
 namespace {
 
 // The first window reaches this far beyond the press's reach on every side.
 constexpr int kFirstMargin = 96;
-// The local background lies within this many grey levels of the sheet's own level (shading,
-// a vignette); further off, a window shows no background.
-constexpr int kSheetBand = 48;
-// Smallest difference from the background that stands out, whatever the grain.
-constexpr int kMinContrast = 16;
+// A window's background lies within this many grey levels of a level of the picture's background
+// (shading, a vignette); further off, a level of the window is no background.
+constexpr int kBackgroundBand = 40;
+// A later, larger window's background lies within this many levels of the one before.
+constexpr int kBackgroundDrift = 12;
 // Smaller specks (dust, grain) are passed over: 6 x 6 pixels.
 constexpr int kMinArea = 36;
 // Candidate specks looked at within reach before giving up.
 constexpr int kMaxTries = 16;
 // Objects that go on beyond the first window are followed on samples this far apart at most,
-// and no further apart than a third of their half width.
+// and no further apart than a third of their half width; regions wider than kWideHalfWidth (a
+// sheet, a panel) on samples up to kMaxWideSampleStep apart.
 constexpr int kMaxSampleStep = 8;
+constexpr int kMaxWideSampleStep = 32;
+constexpr double kWideHalfWidth = 400;
+
+// What the sensitivity sets: the smallest contrast that stands out, how many times the
+// grain's spread a pixel must differ from the background to stand out; and which of what stands
+// out is the object's own level: the contrast a quarter of it exceeds by default (the darkest
+// part of a body, not the faint blur round its appendages), the median at the highest
+// sensitivity (the faint body round a dark gut).
+struct Tuning {
+    int minContrast = 16;
+    double grainFactor = 6;
+    double ownQuantile = 0.75;
+    double sensitivity = 0;
+};
+
+Tuning tuningFor(double sensitivity) {
+    const double s = std::clamp(sensitivity, 0.0, 1.0);
+    return {static_cast<int>(std::lround(16 - 10 * s)), 6 - 3 * s, 0.75 - 0.25 * s, s};
+}
 
 struct Levels {
     int background = 0;
-    int standOut = kMinContrast;  // contrast a pixel needs to belong to an object
+    int standOut = 16;  // contrast a pixel needs to belong to an object
+    double grain = 1;   // the spread of the background's grain (a standard deviation)
 };
 
 using Histogram = std::array<std::int64_t, 256>;
@@ -47,48 +69,108 @@ Histogram histogramOf(const cv::Mat& grey) {
     return h;
 }
 
-// The window's background: the commonest level near the sheet's, and how far a pixel must
-// differ from it to stand out (six times the spread of the background's grain, at least
-// kMinContrast). None when too little of the window is background.
-std::optional<Levels> windowLevels(const cv::Mat& grey, int sheet) {
-    const Histogram h = histogramOf(grey);
-    std::int64_t total = 0;
-    for (std::int64_t c : h)
-        total += c;
-    const auto sumOver = [&](int from, int to) {
-        std::int64_t s = 0;
-        for (int l = std::max(0, from); l <= std::min(255, to); ++l)
-            s += h[static_cast<std::size_t>(l)];
-        return s;
-    };
-    int background = -1;
-    std::int64_t best = -1;
-    for (int level = std::max(0, sheet - kSheetBand); level <= std::min(255, sheet + kSheetBand);
-         ++level) {
-        const std::int64_t around = sumOver(level - 2, level + 2);
-        if (around > best) {
-            best = around;
-            background = level;
-        }
-    }
-    const std::int64_t near = sumOver(background - 10, background + 10);
-    if (near < std::max<std::int64_t>(50, total / 50))
+std::int64_t sumOver(const Histogram& h, int from, int to) {
+    std::int64_t s = 0;
+    for (int l = std::max(0, from); l <= std::min(255, to); ++l)
+        s += h[static_cast<std::size_t>(l)];
+    return s;
+}
+
+std::int64_t totalOf(const Histogram& h) {
+    return sumOver(h, 0, 255);
+}
+
+// The background at `level` of a window with histogram `h`, and how far a pixel must differ
+// from it to stand out (the tuning's factor times the spread of the background's grain, at
+// least its smallest contrast); none when too little of the window lies near it. The grain is
+// measured within `band` levels of it.
+std::optional<Levels> levelsAt(const Histogram& h, int level, const Tuning& tuning, int band) {
+    const std::int64_t near = sumOver(h, level - 10, level + 10);
+    if (near < std::max<std::int64_t>(50, totalOf(h) / 50))
         return std::nullopt;
     // Median absolute deviation of the background's grain, from the levels near it.
-    const std::int64_t band = sumOver(background - 24, background + 24);
-    std::int64_t seen = h[static_cast<std::size_t>(background)];
+    band = std::clamp(band, 4, 24);
+    const std::int64_t inBand = sumOver(h, level - band, level + band);
+    std::int64_t seen = h[static_cast<std::size_t>(level)];
     int mad = 0;
-    while (2 * seen < band && mad < 24) {
+    while (2 * seen < inBand && mad < band) {
         ++mad;
-        if (background - mad >= 0)
-            seen += h[static_cast<std::size_t>(background - mad)];
-        if (background + mad <= 255)
-            seen += h[static_cast<std::size_t>(background + mad)];
+        if (level - mad >= 0)
+            seen += h[static_cast<std::size_t>(level - mad)];
+        if (level + mad <= 255)
+            seen += h[static_cast<std::size_t>(level + mad)];
     }
     Levels levels;
-    levels.background = background;
-    levels.standOut = std::max(kMinContrast, static_cast<int>(std::ceil(6 * 1.4826 * mad)));
+    levels.background = level;
+    levels.grain = std::max(0.5, 1.4826 * mad);
+    levels.standOut = std::max(tuning.minContrast,
+                               static_cast<int>(std::ceil(tuning.grainFactor * levels.grain)));
     return levels;
+}
+
+// How many pixels of `h` lie within two levels of each level.
+std::array<std::int64_t, 256> around2(const Histogram& h) {
+    std::array<std::int64_t, 256> s{};
+    for (int l = 0; l < 256; ++l)
+        s[static_cast<std::size_t>(l)] = sumOver(h, l - 2, l + 2);
+    return s;
+}
+
+// The backgrounds a window may have, commonest first: the peaks of its histogram that lie near a
+// level of the picture's background. At most three.
+std::vector<Levels> windowBackgrounds(const cv::Mat& grey, const BackgroundLevels& picture,
+                                      const Tuning& tuning) {
+    const Histogram h = histogramOf(grey);
+    const std::array<std::int64_t, 256> s = around2(h);
+    std::vector<int> peaks;
+    for (int l = 0; l < 256; ++l) {
+        const std::int64_t here = s[static_cast<std::size_t>(l)];
+        if (here == 0 || !picture.near(l, kBackgroundBand))
+            continue;
+        bool peak = true;
+        for (int d = -6; d <= 6 && peak; ++d) {
+            const int m = l + d;
+            if (m < 0 || m > 255 || d == 0)
+                continue;
+            const std::int64_t other = s[static_cast<std::size_t>(m)];
+            peak = d < 0 ? here > other : here >= other;
+        }
+        if (peak)
+            peaks.push_back(l);
+    }
+    std::sort(peaks.begin(), peaks.end(), [&](int a, int b) {
+        return s[static_cast<std::size_t>(a)] > s[static_cast<std::size_t>(b)];
+    });
+    std::vector<int> kept;
+    for (int p : peaks) {
+        if (kept.size() < 3 &&
+            std::none_of(kept.begin(), kept.end(), [&](int k) { return std::abs(k - p) < 12; }))
+            kept.push_back(p);
+    }
+    std::vector<Levels> result;
+    for (int p : kept) {
+        int band = 24;
+        for (int other : kept) {
+            if (other != p)
+                band = std::min(band, std::abs(other - p) / 2);
+        }
+        if (const std::optional<Levels> levels = levelsAt(h, p, tuning, band))
+            result.push_back(*levels);
+    }
+    return result;
+}
+
+// The background of a later window: its commonest level near the one before.
+std::optional<Levels> backgroundNear(const cv::Mat& grey, int previous, const Tuning& tuning) {
+    const Histogram h = histogramOf(grey);
+    const std::array<std::int64_t, 256> s = around2(h);
+    int best = -1;
+    for (int l = std::max(0, previous - kBackgroundDrift);
+         l <= std::min(255, previous + kBackgroundDrift); ++l) {
+        if (best < 0 || s[static_cast<std::size_t>(l)] > s[static_cast<std::size_t>(best)])
+            best = l;
+    }
+    return levelsAt(h, best, tuning, 24);
 }
 
 int contrastOf(int value, int background, bool dark) {
@@ -122,6 +204,8 @@ struct Seed {
 // pixel within reach that does and belongs to more than a speck.
 std::optional<Seed> findSeed(const cv::Mat& grey, const QRect& window, const Levels& levels,
                              QPoint press, int reach) {
+    if (!window.contains(press))
+        return std::nullopt;
     const QPoint p = press - window.topLeft();
     cv::Mat passedOver = emptyMask(grey);
     const auto object = [&](int x, int y) -> std::optional<Seed> {
@@ -164,10 +248,9 @@ std::optional<Seed> findSeed(const cv::Mat& grey, const QRect& window, const Lev
     return std::nullopt;
 }
 
-// The contrast halfway between the background and the object's own (the median contrast of the
-// region that stands out); never below three quarters of what stands out.
-int outlineContrast(const cv::Mat& grey, const cv::Mat& mask, const cv::Rect& bounds,
-                    int background, bool dark, int standOut) {
+// The object's own contrast: a share `quantile` of the region that stands out has less.
+int ownContrast(const cv::Mat& grey, const cv::Mat& mask, const cv::Rect& bounds, int background,
+                bool dark, double quantile) {
     std::array<std::int64_t, 256> h{};
     std::int64_t count = 0;
     for (int y = bounds.y; y < bounds.y + bounds.height; ++y) {
@@ -182,9 +265,16 @@ int outlineContrast(const cv::Mat& grey, const cv::Mat& mask, const cv::Rect& bo
         }
     }
     std::int64_t seen = 0;
-    int median = 0;
-    while (median < 255 && 2 * (seen + h[static_cast<std::size_t>(median)]) < count)
-        seen += h[static_cast<std::size_t>(median++)];
+    int level = 0;
+    while (level < 255 && seen + h[static_cast<std::size_t>(level)] < quantile * count)
+        seen += h[static_cast<std::size_t>(level++)];
+    return level;
+}
+
+// The contrast of the outline: halfway between the background and the object's own, so that an
+// edge is where a scanner's blur puts half its contrast; never below three quarters of what
+// stands out.
+int outlineContrast(int median, int standOut) {
     return std::max((median + 1) / 2, (3 * standOut + 3) / 4);
 }
 
@@ -218,17 +308,101 @@ std::optional<cv::Point> nearestAtLevel(const cv::Mat& grey, const cv::Mat& mask
     return std::nullopt;
 }
 
-bool tooLarge(const QRect& bounds, const QImage& picture) {
-    return 3LL * bounds.width() > picture.width() || 3LL * bounds.height() > picture.height();
+// From `p`, up to kClimb steps each to the neighbour that stands out most, while one stands out
+// more than the pixel it is on: off the outline's edge into the object. The pixel nearest to the
+// seed at the outline's level lies on that edge, and a larger window's background a few levels
+// off would leave it out of the region.
+cv::Point climbed(const cv::Mat& grey, cv::Point p, int background, bool dark) {
+    constexpr int kClimb = 8;
+    for (int step = 0; step < kClimb; ++step) {
+        cv::Point best = p;
+        int most = contrastOf(grey.at<uchar>(p), background, dark);
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const cv::Point q(p.x + dx, p.y + dy);
+                if (q.x < 0 || q.y < 0 || q.x >= grey.cols || q.y >= grey.rows)
+                    continue;
+                const int c = contrastOf(grey.at<uchar>(q), background, dark);
+                if (c > most) {
+                    best = q;
+                    most = c;
+                }
+            }
+        }
+        if (best == p)
+            break;
+        p = best;
+    }
+    return p;
+}
+
+// An object that reaches two opposite edges of the picture has no background around it there:
+// the sheet, a panel, a shadow along an edge.
+bool runsOffOppositeEdges(const QRect& bounds, const QImage& picture) {
+    return (bounds.left() <= 0 && bounds.right() >= picture.width() - 1) ||
+           (bounds.top() <= 0 && bounds.bottom() >= picture.height() - 1);
 }
 
 // The region's holes filled, in place: everything the outside cannot reach, 4-connected, through
-// the frame of background at least a pixel wide around it.
+// the frame of background at least a pixel wide around it; except paper that thin parts close in
+// (an antenna that touches another object with the body it leaves): a hole of which a tenth of
+// the border or more lies within kThinWall pixels of the outside stays open.
 void fillHoles(cv::Mat& body) {
-    cv::floodFill(body, cv::Point(0, 0), cv::Scalar(128), nullptr, cv::Scalar(), cv::Scalar(), 4);
-    cv::Mat outsideToZero(1, 256, CV_8U, cv::Scalar(255));
-    outsideToZero.at<uchar>(128) = 0;
-    cv::LUT(body, outsideToZero, body);
+    constexpr int kThinWall = 3;
+    // Holes this small are filled unlooked at: pale spots, gaps between crossing legs.
+    constexpr int kSmallHole = 24;
+    constexpr uchar kOutside = 128, kHole = 64, kRegion = 255;
+    cv::floodFill(body, cv::Point(0, 0), cv::Scalar(kOutside), nullptr, cv::Scalar(), cv::Scalar(),
+                  4);
+    const cv::Mat kernel = cv::getStructuringElement(
+        cv::MORPH_ELLIPSE, cv::Size(2 * kThinWall + 1, 2 * kThinWall + 1));
+    // Each hole in turn, found row by row (flood fills cost what the holes hold, where labelling
+    // every component would cost the whole box again).
+    for (int y = 1; y + 1 < body.rows; ++y) {
+        uchar* const row = body.ptr<uchar>(y);
+        for (int x = 1; x + 1 < body.cols; ++x) {
+            const void* hole = std::memchr(row + x, 0, static_cast<std::size_t>(body.cols - 1 - x));
+            if (hole == nullptr)
+                break;
+            x = static_cast<int>(static_cast<const uchar*>(hole) - row);
+            cv::Rect box;
+            const int area = cv::floodFill(body, cv::Point(x, y), cv::Scalar(kHole), &box,
+                                           cv::Scalar(), cv::Scalar(), 4);
+            bool open = false;
+            if (area >= kSmallHole) {
+                // Within the hole's box and a wall's width round it: is the region beside the
+                // hole a thin wall (within kThinWall of the outside)?
+                const cv::Rect roi = (box + cv::Size(2 * kThinWall + 4, 2 * kThinWall + 4) -
+                                      cv::Point(kThinWall + 2, kThinWall + 2)) &
+                                     cv::Rect(0, 0, body.cols, body.rows);
+                cv::Mat nearOutside;
+                cv::dilate(body(roi) == kOutside, nearOutside, kernel);
+                int border = 0, thin = 0;
+                for (int hy = std::max(1, box.y); hy < std::min(body.rows - 1, box.br().y); ++hy) {
+                    const uchar* h = body.ptr<uchar>(hy);
+                    for (int hx = std::max(1, box.x); hx < std::min(body.cols - 1, box.br().x);
+                         ++hx) {
+                        if (h[hx] != kHole)
+                            continue;
+                        for (const cv::Point d : {cv::Point(1, 0), cv::Point(-1, 0),
+                                                  cv::Point(0, 1), cv::Point(0, -1)}) {
+                            const cv::Point q(hx + d.x, hy + d.y);
+                            if (body.at<uchar>(q) == kRegion) {
+                                ++border;
+                                if (nearOutside.at<uchar>(q - roi.tl()) != 0)
+                                    ++thin;
+                                break;
+                            }
+                        }
+                    }
+                }
+                open = 10 * thin >= border;
+            }
+            cv::floodFill(body, cv::Point(x, y), cv::Scalar(open ? kOutside : kRegion), nullptr,
+                          cv::Scalar(), cv::Scalar(), 4);
+        }
+    }
+    body = body != kOutside;
 }
 
 // Which sides of `window` a region with `bounds` (in a grid of `cols` x `rows` covering the
@@ -262,41 +436,49 @@ struct Found {
     cv::Mat mask;  // the region, in cv::floodFill's layout
     cv::Rect bounds;
     Levels levels;
-    int level = 0;  // the outline's contrast, once known
-    QPoint start;   // a pixel of the region at that level (full-size)
+    int median = 0;  // the object's own contrast, once known (see Tuning)
+    int level = 0;   // the outline's contrast, once known
+    QPoint start;    // a pixel of the region at that level (full-size)
     Sides sides;
 };
 
 enum class Outcome { Found, NoBackground, Lost };
 
-// The object in `window` (`grey0`: its smoothed grey levels when they are at hand). The first
-// time, the level of the outline comes from what stands out around the seed: the object's own
-// level is the median of that, the outline lies halfway. Later, larger windows keep that level
-// and fill from the same pixel.
-Outcome findIn(const QImage& picture, const QRect& window, int sheet, const Seed& seed,
-               Found& found, cv::Mat grey0 = cv::Mat()) {
-    found.grey = grey0.empty() ? smoothedGrey(picture, window) : std::move(grey0);
-    const std::optional<Levels> levels = windowLevels(found.grey, sheet);
+// The object in `window` (`grey0`: its smoothed grey levels when they are at hand), on a
+// background near `background`. The first time, the level of the outline comes from what stands
+// out around the seed: the object's own level is the median of that, the outline lies halfway.
+// Later, larger windows keep that level and fill from the same pixel.
+Outcome findIn(const PicturePixels& pixels, const QRect& window, int background,
+               const Tuning& tuning, const Seed& seed, Found& found, cv::Mat grey0 = cv::Mat()) {
+    // The last window's grey levels and mask given back before this one's are made.
+    found.mask.release();
+    found.grey.release();
+    found.grey = grey0.empty() ? smoothedGrey(pixels, window) : std::move(grey0);
+    const std::optional<Levels> levels = backgroundNear(found.grey, background, tuning);
     if (!levels)
         return Outcome::NoBackground;
-    found.levels = *levels;
+    if (found.level == 0)
+        found.levels = *levels;
+    else
+        found.levels.background = levels->background;
     const cv::Mat& grey = found.grey;
-    const int background = levels->background;
+    const int bg = found.levels.background;
+    const int standOut = found.levels.standOut;
     found.mask = emptyMask(grey);
     if (found.level == 0) {
         const cv::Point s(seed.at.x() - window.left(), seed.at.y() - window.top());
         // The background moved with the window and the seed no longer stands out.
-        if (contrastOf(grey.at<uchar>(s), background, seed.dark) < levels->standOut)
+        if (contrastOf(grey.at<uchar>(s), bg, seed.dark) < standOut)
             return Outcome::Lost;
         cv::Rect standing;
-        fillRegion(grey, found.mask, s, background, seed.dark, levels->standOut, standing);
-        found.level =
-            outlineContrast(grey, found.mask, standing, background, seed.dark, levels->standOut);
+        fillRegion(grey, found.mask, s, bg, seed.dark, standOut, standing);
+        found.median = ownContrast(grey, found.mask, standing, bg, seed.dark, tuning.ownQuantile);
+        found.level = outlineContrast(found.median, standOut);
         const std::optional<cv::Point> start =
-            nearestAtLevel(grey, found.mask, standing, s, background, seed.dark, found.level);
+            nearestAtLevel(grey, found.mask, standing, s, bg, seed.dark, found.level);
         if (!start)
-            found.level = levels->standOut;
-        const cv::Point from = start ? *start : s;
+            found.level = standOut;
+        const cv::Point from = start ? climbed(grey, *start, bg, seed.dark) : s;
         found.start = window.topLeft() + QPoint(from.x, from.y);
         // The same mask again, for the region at the outline's level inside the one that
         // stands out.
@@ -305,11 +487,16 @@ Outcome findIn(const QImage& picture, const QRect& window, int sheet, const Seed
     }
     if (!window.contains(found.start))
         return Outcome::Lost;
-    const cv::Point from(found.start.x() - window.left(), found.start.y() - window.top());
-    if (contrastOf(grey.at<uchar>(from), background, seed.dark) < found.level)
-        return Outcome::Lost;
-    fillRegion(grey, found.mask, from, background, seed.dark, found.level, found.bounds);
-    found.sides = touched(found.bounds, grey.cols, grey.rows, window, picture);
+    cv::Point from(found.start.x() - window.left(), found.start.y() - window.top());
+    if (contrastOf(grey.at<uchar>(from), bg, seed.dark) < found.level) {
+        // The background came out a little further from the object in this window.
+        from = climbed(grey, from, bg, seed.dark);
+        if (contrastOf(grey.at<uchar>(from), bg, seed.dark) < found.level)
+            return Outcome::Lost;
+        found.start = window.topLeft() + QPoint(from.x, from.y);
+    }
+    fillRegion(grey, found.mask, from, bg, seed.dark, found.level, found.bounds);
+    found.sides = touched(found.bounds, grey.cols, grey.rows, window, pixels.image);
     return Outcome::Found;
 }
 
@@ -324,14 +511,17 @@ enum class Extent { Found, TooLarge, Lost };
 // was found reaching the `sides`. Each sample stands for the `step` x `step` pixels from it;
 // `extent` gets the box of all the object's samples' pixels. Lost when the object is lost on the
 // samples (a part thinner than their spacing): then it is followed at full resolution.
-Extent sampledExtent(const QImage& picture, QRect window, Sides sides, int sheet, const Seed& seed,
-                     int level, int step, QRect& extent) {
+Extent sampledExtent(const PicturePixels& pixels, QRect window, Sides sides, int background,
+                     const Tuning& tuning, const Seed& seed, int level, int step, QRect& extent) {
+    const QImage& picture = pixels.image;
     for (;;) {
+        checkCancelled();
         window = grownOn(window, sides, picture);
-        const cv::Mat grey = sampledGrey(picture, window, step);
-        const std::optional<Levels> levels = windowLevels(grey, sheet);
+        const cv::Mat grey = sampledGrey(pixels, window, step);
+        const std::optional<Levels> levels = backgroundNear(grey, background, tuning);
         if (!levels)
             return Extent::Lost;
+        background = levels->background;
         const cv::Point near((seed.at.x() - window.left()) / step,
                              (seed.at.y() - window.top()) / step);
         std::optional<cv::Point> start;
@@ -339,8 +529,7 @@ Extent sampledExtent(const QImage& picture, QRect window, Sides sides, int sheet
             for (int y = std::max(0, near.y - r); y <= std::min(grey.rows - 1, near.y + r); ++y) {
                 for (int x = std::max(0, near.x - r); x <= std::min(grey.cols - 1, near.x + r);
                      ++x) {
-                    if (!start &&
-                        contrastOf(grey.at<uchar>(y, x), levels->background, seed.dark) >= level)
+                    if (!start && contrastOf(grey.at<uchar>(y, x), background, seed.dark) >= level)
                         start = cv::Point(x, y);
                 }
             }
@@ -349,9 +538,9 @@ Extent sampledExtent(const QImage& picture, QRect window, Sides sides, int sheet
             return Extent::Lost;
         cv::Mat mask = emptyMask(grey);
         cv::Rect bounds;
-        fillRegion(grey, mask, *start, levels->background, seed.dark, level, bounds);
+        fillRegion(grey, mask, *start, background, seed.dark, level, bounds);
         extent = inPicture(window, bounds, step) & picture.rect();
-        if (tooLarge(extent, picture))
+        if (runsOffOppositeEdges(extent, picture))
             return Extent::TooLarge;
         sides = touched(bounds, grey.cols, grey.rows, window, picture);
         if (!sides.any())
@@ -359,57 +548,179 @@ Extent sampledExtent(const QImage& picture, QRect window, Sides sides, int sheet
     }
 }
 
-}  // namespace
-
-RegionSearch findObjectRegion(const QImage& picture, QPoint press, int reach) {
-    RegionSearch search;
-    if (picture.isNull() || !picture.rect().contains(press))
-        return search;
-    reach = std::max(0, reach);
-    const int sheet = sheetLevel(picture);
-    const int half = kFirstMargin + reach;
-    QRect window = QRect(press - QPoint(half, half), press + QPoint(half, half)) & picture.rect();
-
-    // The first window that shows some background: there the seed is found.
-    std::optional<Seed> seed;
-    cv::Mat grey;
-    for (;;) {
-        search.window |= window;
-        grey = smoothedGrey(picture, window);
-        if (const std::optional<Levels> levels = windowLevels(grey, sheet)) {
-            seed = findSeed(grey, window, *levels, press, reach);
-            break;
+// The contrast at full-size point `p`: from the window's smoothed grey levels where it lies in
+// them, else from the picture's pixels around it. None beyond the picture.
+std::optional<double> contrastAround(const PicturePixels& pixels, const ObjectRegion& r,
+                                     cv::Point2d p) {
+    const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+    if (!pixels.image.rect().contains(x, y))
+        return std::nullopt;
+    double v = 0;
+    if (r.window.adjusted(1, 1, -1, -1).contains(x, y)) {
+        v = r.grey.at<uchar>(y - r.window.top(), x - r.window.left());
+    } else {
+        int sum = 0, n = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (pixels.image.rect().contains(x + dx, y + dy)) {
+                    sum += lumaAt(pixels, x + dx, y + dy);
+                    ++n;
+                }
+            }
         }
-        // All object, or nothing like the sheet: look further out for background, as long as
-        // the object could still be small enough.
-        if (window == picture.rect() || tooLarge(window, picture)) {
-            const QPoint p = press - window.topLeft();
-            const bool standsOut = std::abs(grey.at<uchar>(p.y(), p.x()) - sheet) >= kMinContrast;
-            search.failure = standsOut ? RegionFailure::TooLarge : RegionFailure::NoObject;
-            return search;
+        v = static_cast<double>(sum) / n;
+    }
+    return r.dark ? r.background - v : v - r.background;
+}
+
+// Whether a fainter outline surrounds the region found: a body that stands out by less than what
+// stood out here, around the part that did (a translucent body round its dark gut). Looked for a
+// little way beyond the region's edge along its outward normals, beyond the ramp a blurred edge
+// makes (three times the ramp's width, measured from the share of the region below 84 % of its
+// own contrast), at two distances: both must show contrast above the grain there, at most of
+// the outline.
+bool fainterOutlineAround(const PicturePixels& pixels, const ObjectRegion& r, const Found& found) {
+    constexpr int kBeside = 2;
+    const double faint = std::max(4.0, 3.0 * found.levels.grain);
+    if (found.level < 2 * faint + 2)
+        return false;
+    const double high = 0.84 * found.median;
+    const cv::Mat& body = r.body;
+    // Counted on a copy of the body reduced to a megapixel at most (every k-th pixel of every
+    // k-th row): the outline's ramp and the half width come out in its pixels, k full-size ones.
+    const int k = std::max(1, static_cast<int>(std::ceil(std::sqrt(body.total() / 1e6))));
+    const cv::Size reduced((body.cols + k - 1) / k, (body.rows + k - 1) / k);
+    // The region's pixels whose contrast reaches 84 % of its own (the window's grey levels at
+    // the body's box), counted on the same pixels.
+    const cv::Point toGrey(r.bodyOrigin.x() - r.window.left(), r.bodyOrigin.y() - r.window.top());
+    cv::Mat small = body;
+    if (k > 1)
+        small.create(reduced, CV_8U);
+    std::int64_t area = 0, strong = 0;
+    for (int y = 0; y < reduced.height; ++y) {
+        const uchar* b = body.ptr<uchar>(y * k);
+        uchar* out = k > 1 ? small.ptr<uchar>(y) : nullptr;
+        const int gy = y * k + toGrey.y;
+        const uchar* g = gy >= 0 && gy < r.grey.rows ? r.grey.ptr<uchar>(gy) : nullptr;
+        for (int x = 0; x < reduced.width; ++x) {
+            const uchar on = b[x * k];
+            if (out != nullptr)
+                out[x] = on;
+            if (on == 0)
+                continue;
+            ++area;
+            const int gx = x * k + toGrey.x;
+            if (g == nullptr || gx < 0 || gx >= r.grey.cols)
+                continue;
+            if (r.dark ? g[gx] <= r.background - high : g[gx] >= r.background + high)
+                ++strong;
         }
-        window = grownOn(window, Sides{true, true, true, true}, picture);
     }
-    if (!seed) {
-        search.failure = RegionFailure::NoObject;
-        return search;
+    cv::Mat inner;
+    cv::erode(small, inner, cv::Mat());
+    const std::int64_t border = area - cv::countNonZero(inner);
+    if (border == 0)
+        return false;
+    const double ramp = k * static_cast<double>(area - strong) / border;
+    const double halfWidth = k * static_cast<double>(area) / border;
+    const double near = 3 * ramp + 2;
+    const double far = near + std::max(2.0, halfWidth / 2);
+
+    // The outline's points, from the reduced copy: only 128 of them are looked at.
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(small, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+    if (contours.empty())
+        return false;
+    std::vector<cv::Point> c =
+        *std::max_element(contours.begin(), contours.end(),
+                          [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    for (cv::Point& p : c)
+        p *= k;
+    const int n = static_cast<int>(c.size());
+    const int samples = std::min(n, 128);
+    const int along = std::max(2, n / 64);
+    std::vector<double> nearContrast, farContrast;
+    const auto onBody = [&](cv::Point2d p) {
+        const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+        return x >= 0 && y >= 0 && x < body.cols && y < body.rows && body.at<uchar>(y, x) != 0;
+    };
+    // On the body or beside it (another turn of a thread wound round, a leg's root).
+    const auto inBody = [&](cv::Point2d p) {
+        const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+        for (int dy = -kBeside; dy <= kBeside; ++dy) {
+            for (int dx = -kBeside; dx <= kBeside; ++dx) {
+                const int bx = x + dx, by = y + dy;
+                if (bx >= 0 && by >= 0 && bx < body.cols && by < body.rows &&
+                    body.at<uchar>(by, bx) != 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (int s = 0; s < samples; ++s) {
+        const int i = static_cast<int>(static_cast<std::int64_t>(s) * n / samples);
+        const cv::Point2d p = c[static_cast<std::size_t>(i)];
+        const cv::Point2d t = cv::Point2d(c[static_cast<std::size_t>((i + along) % n)]) -
+                              cv::Point2d(c[static_cast<std::size_t>((i - along + n) % n)]);
+        const double length = cv::norm(t);
+        if (length == 0)
+            continue;
+        cv::Point2d normal(-t.y / length, t.x / length);
+        if (onBody(p + 1.5 * normal))
+            normal = -normal;
+        if (onBody(p + 1.5 * normal))
+            continue;
+        const cv::Point2d origin(r.bodyOrigin.x(), r.bodyOrigin.y());
+        const auto sample = [&](double d, std::vector<double>& into) {
+            const cv::Point2d q = p + d * normal;
+            if (inBody(q))
+                return;
+            if (const std::optional<double> contrast = contrastAround(pixels, r, origin + q))
+                into.push_back(*contrast);
+        };
+        sample(near, nearContrast);
+        sample(far, farContrast);
     }
+    const auto median = [](std::vector<double>& v) {
+        if (v.empty())
+            return 0.0;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    return nearContrast.size() >= 8 && farContrast.size() >= 8 && median(nearContrast) >= faint &&
+           median(farContrast) >= faint;
+}
+
+struct Attempt {
+    std::optional<ObjectRegion> region;
+    RegionFailure failure = RegionFailure::NoObject;
+};
+
+// The object under the press on the background `levels` of the first window.
+Attempt searchOn(const PicturePixels& pixels, QPoint press, int reach, QRect window, cv::Mat grey,
+                 const Levels& levels, const Tuning& tuning, QRect& read) {
+    const QImage& picture = pixels.image;
+    Attempt attempt;
+    const std::optional<Seed> seed = findSeed(grey, window, levels, press, reach);
+    if (!seed)
+        return attempt;
 
     Found found;
+    int background = levels.background;
     bool sampled = false;
     for (;;) {
-        search.window |= window;
-        const Outcome outcome = findIn(picture, window, sheet, *seed, found, std::move(grey));
+        checkCancelled();
+        read |= window;
+        const Outcome outcome =
+            findIn(pixels, window, background, tuning, *seed, found, std::move(grey));
         grey = cv::Mat();
-        if (outcome == Outcome::Lost) {
-            search.failure = RegionFailure::NoObject;
-            return search;
-        }
+        if (outcome == Outcome::Lost)
+            return attempt;
         if (outcome == Outcome::Found) {
-            const QRect bounds = inPicture(window, found.bounds, 1);
-            if (tooLarge(bounds, picture)) {
-                search.failure = RegionFailure::TooLarge;
-                return search;
+            background = found.levels.background;
+            if (runsOffOppositeEdges(inPicture(window, found.bounds, 1), picture)) {
+                attempt.failure = RegionFailure::TooLarge;
+                return attempt;
             }
             if (!found.sides.any())
                 break;
@@ -419,22 +730,24 @@ RegionSearch findObjectRegion(const QImage& picture, QPoint press, int reach) {
             // half width apart (area over border length), and read only the box it fills at
             // full resolution.
             sampled = true;
-            const cv::Mat region = found.mask(cv::Rect(
-                found.bounds.x, found.bounds.y, found.bounds.width + 2, found.bounds.height + 2));
+            const cv::Mat region =
+                found.mask(cv::Rect(found.bounds.x, found.bounds.y, found.bounds.width + 2,
+                                    found.bounds.height + 2)) == 255;
             const int area = cv::countNonZero(region);
             cv::Mat inner;
             cv::erode(region, inner, cv::Mat());
             const double halfWidth =
                 static_cast<double>(area) / std::max(1, area - cv::countNonZero(inner));
-            const int step = std::clamp(static_cast<int>(halfWidth / 3), 1, kMaxSampleStep);
+            const int most = halfWidth > kWideHalfWidth ? kMaxWideSampleStep : kMaxSampleStep;
+            const int step = std::clamp(static_cast<int>(halfWidth / 3), 1, most);
             QRect extent;
             const Extent e =
-                step > 1 ? sampledExtent(picture, window, found.sides, sheet,
+                step > 1 ? sampledExtent(pixels, window, found.sides, background, tuning,
                                          Seed{found.start, seed->dark}, found.level, step, extent)
                          : Extent::Lost;
             if (e == Extent::TooLarge) {
-                search.failure = RegionFailure::TooLarge;
-                return search;
+                attempt.failure = RegionFailure::TooLarge;
+                return attempt;
             }
             if (e == Extent::Found) {
                 const int margin = 2 * step + 8;
@@ -442,13 +755,15 @@ RegionSearch findObjectRegion(const QImage& picture, QPoint press, int reach) {
                 continue;
             }
         }
-        window = outcome == Outcome::Found
-                     ? grownOn(window, found.sides, picture)
-                     : grownOn(window, Sides{true, true, true, true}, picture);
-        if (outcome == Outcome::NoBackground && tooLarge(window, picture)) {
-            search.failure = RegionFailure::TooLarge;
-            return search;
+        const QRect grown = outcome == Outcome::Found
+                                ? grownOn(window, found.sides, picture)
+                                : grownOn(window, Sides{true, true, true, true}, picture);
+        if (grown == window) {
+            // No background left to find around it: it fills the picture.
+            attempt.failure = RegionFailure::TooLarge;
+            return attempt;
         }
+        window = grown;
     }
 
     ObjectRegion r;
@@ -459,12 +774,76 @@ RegionSearch findObjectRegion(const QImage& picture, QPoint press, int reach) {
     r.outline = r.dark ? r.background - found.level + 0.5 : r.background + found.level - 0.5;
     // The region's box and a frame of one pixel: the fill's mask has that frame round the
     // whole window.
-    r.body = found.mask(
-        cv::Rect(found.bounds.x, found.bounds.y, found.bounds.width + 2, found.bounds.height + 2));
+    // cv::floodFill sets its mask's own frame to 1: where the region reaches the window's edge,
+    // that frame is no part of it.
+    r.body = found.mask(cv::Rect(found.bounds.x, found.bounds.y, found.bounds.width + 2,
+                                 found.bounds.height + 2)) == 255;
+    found.mask.release();  // a window's worth of memory no longer needed
     fillHoles(r.body);
     r.bodyOrigin = window.topLeft() + QPoint(found.bounds.x - 1, found.bounds.y - 1);
     r.bounds = inPicture(window, found.bounds, 1);
+    r.seed = found.start;
     r.grey = std::move(found.grey);
-    search.region = std::move(r);
+    if (tuning.sensitivity < 1 && fainterOutlineAround(pixels, r, found)) {
+        attempt.failure = RegionFailure::Faint;
+        return attempt;
+    }
+    attempt.region = std::move(r);
+    return attempt;
+}
+
+}  // namespace
+
+RegionSearch findObjectRegion(const PicturePixels& pixels, QPoint press, int reach,
+                              double sensitivity) {
+    const QImage& picture = pixels.image;
+    RegionSearch search;
+    if (picture.isNull() || !picture.rect().contains(press))
+        return search;
+    const Tuning tuning = tuningFor(sensitivity);
+    reach = std::max(0, reach);
+    const BackgroundLevels backgrounds = backgroundLevels(pixels);
+    const int half = kFirstMargin + reach;
+    QRect window = QRect(press - QPoint(half, half), press + QPoint(half, half)) & picture.rect();
+
+    // The first window that shows some background.
+    std::vector<Levels> candidates;
+    cv::Mat grey;
+    for (;;) {
+        checkCancelled();
+        search.window |= window;
+        grey = smoothedGrey(pixels, window);
+        candidates = windowBackgrounds(grey, backgrounds, tuning);
+        if (!candidates.empty())
+            break;
+        if (window == picture.rect()) {
+            search.failure = RegionFailure::TooLarge;
+            return search;
+        }
+        // All object, or nothing like the picture's background: look further out for it.
+        window = grownOn(window, Sides{true, true, true, true}, picture);
+    }
+    // Where two backgrounds meet (paper and a dark panel), those the press stands out from come
+    // first: a press on an object lies on neither. An object that turns out to have no
+    // background around it was another background seen from this one.
+    const QPoint p = press - window.topLeft();
+    const int pressLevel = grey.at<uchar>(p.y(), p.x());
+    std::stable_partition(candidates.begin(), candidates.end(), [&](const Levels& l) {
+        return std::abs(pressLevel - l.background) >= l.standOut;
+    });
+    std::optional<RegionFailure> failure;
+    for (const Levels& levels : candidates) {
+        Attempt attempt =
+            searchOn(pixels, press, reach, window, grey.clone(), levels, tuning, search.window);
+        if (attempt.region) {
+            search.region = std::move(attempt.region);
+            return search;
+        }
+        if (!failure || *failure == RegionFailure::TooLarge)
+            failure = attempt.failure;
+        if (attempt.failure != RegionFailure::TooLarge)
+            break;
+    }
+    search.failure = failure.value_or(RegionFailure::NoObject);
     return search;
 }

@@ -9,6 +9,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "autolength/picture_window.h"
+
 struct ObjectRegion {
     QRect window;        // the part of the picture read, in full-size pixels
     cv::Mat grey;        // its smoothed grey levels (CV_8U), window.topLeft() at (0, 0)
@@ -18,9 +20,10 @@ struct ObjectRegion {
     cv::Mat body;        // CV_8U: 255 on the object, holes filled; 0 around it, at least a pixel
     QPoint bodyOrigin;   // the full-size pixel at body (0, 0)
     QRect bounds;        // the object's bounding box in full-size pixels
+    QPoint seed;         // the object's pixel nearest the press (full-size)
 };
 
-enum class RegionFailure { NoObject, TooLarge };
+enum class RegionFailure { NoObject, TooLarge, Faint };
 
 struct RegionSearch {
     std::optional<ObjectRegion> region;
@@ -29,6 +32,9 @@ struct RegionSearch {
 };
 
 // The object under `press` or, when the press is on background, the nearest one with a pixel
-// within `reach` pixels of it; none when nothing stands out there, or when the object is wider or
-// higher than a third of the picture.
-RegionSearch findObjectRegion(const QImage& picture, QPoint press, int reach);
+// within `reach` pixels of it. None when nothing stands out there (NoObject); when the object
+// runs off two opposite edges of the picture or the picture shows no background at all
+// (TooLarge); or, at a `sensitivity` below 1, when a fainter outline surrounds what was found
+// (Faint). `sensitivity` as BodyOptions::sensitivity.
+RegionSearch findObjectRegion(const PicturePixels& picture, QPoint press, int reach,
+                              double sensitivity);

@@ -1,91 +1,116 @@
 #include "autolength/skeleton_path.h"
 
-#include <cmath>
-#include <cstdint>
-#include <functional>
-#include <limits>
-#include <queue>
-#include <utility>
+#include <algorithm>
+#include <array>
 
-namespace {
-
-struct Graph {
-    std::vector<cv::Point> pixels;
-    std::vector<int> index;  // per pixel of the skeleton's picture: its node, or -1
-    int cols = 0;
-};
-
-Graph graphOf(const cv::Mat& skeleton) {
-    Graph g;
-    g.cols = skeleton.cols;
-    g.index.assign(skeleton.total(), -1);
+SkeletonGraph::SkeletonGraph(const cv::Mat& skeleton)
+    : index_(skeleton.size(), CV_32S, cv::Scalar(-1)) {
     for (int y = 1; y + 1 < skeleton.rows; ++y) {
         const uchar* row = skeleton.ptr<uchar>(y);
+        int* index = index_.ptr<int>(y);
         for (int x = 1; x + 1 < skeleton.cols; ++x) {
             if (row[x] != 0) {
-                g.index[static_cast<std::size_t>(y) * g.cols + x] =
-                    static_cast<int>(g.pixels.size());
-                g.pixels.emplace_back(x, y);
+                index[x] = static_cast<int>(pixels_.size());
+                pixels_.emplace_back(x, y);
             }
         }
     }
-    return g;
-}
-
-// Distances from `from` to every node (Dijkstra), and each node's predecessor.
-std::pair<std::vector<double>, std::vector<int>> distancesFrom(const Graph& g, int from) {
-    const double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> distance(g.pixels.size(), inf);
-    std::vector<int> previous(g.pixels.size(), -1);
-    using Entry = std::pair<double, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
-    distance[static_cast<std::size_t>(from)] = 0;
-    queue.emplace(0.0, from);
-    while (!queue.empty()) {
-        const auto [d, node] = queue.top();
-        queue.pop();
-        if (d > distance[static_cast<std::size_t>(node)])
-            continue;
-        const cv::Point p = g.pixels[static_cast<std::size_t>(node)];
+    first_.reserve(pixels_.size() + 1);
+    neighbours_.reserve(pixels_.size() * 2 + 8);
+    steps_.reserve(pixels_.size() * 2 + 8);
+    for (const cv::Point& p : pixels_) {
+        first_.push_back(static_cast<int>(neighbours_.size()));
         for (int dy = -1; dy <= 1; ++dy) {
+            const int* row = index_.ptr<int>(p.y + dy);
             for (int dx = -1; dx <= 1; ++dx) {
-                if (dx == 0 && dy == 0)
-                    continue;
-                const int next = g.index[static_cast<std::size_t>(p.y + dy) * g.cols + (p.x + dx)];
-                if (next < 0)
-                    continue;
-                const double step = dx != 0 && dy != 0 ? std::sqrt(2.0) : 1.0;
-                if (d + step < distance[static_cast<std::size_t>(next)]) {
-                    distance[static_cast<std::size_t>(next)] = d + step;
-                    previous[static_cast<std::size_t>(next)] = node;
-                    queue.emplace(d + step, next);
+                const int n = row[p.x + dx];
+                if ((dx != 0 || dy != 0) && n >= 0) {
+                    neighbours_.push_back(n);
+                    steps_.push_back(static_cast<char>(dx != 0 && dy != 0 ? kDiagonal : kStraight));
                 }
             }
         }
     }
-    return {std::move(distance), std::move(previous)};
+    first_.push_back(static_cast<int>(neighbours_.size()));
 }
 
-int farthest(const std::vector<double>& distance) {
-    int best = 0;
-    for (std::size_t i = 0; i < distance.size(); ++i) {
-        if (std::isfinite(distance[i]) && distance[i] > distance[static_cast<std::size_t>(best)])
-            best = static_cast<int>(i);
+int SkeletonGraph::nodeAt(cv::Point p) const {
+    if (p.x < 0 || p.y < 0 || p.x >= index_.cols || p.y >= index_.rows)
+        return -1;
+    return index_.at<int>(p);
+}
+
+SkeletonGraph::Tree SkeletonGraph::treeFrom(int source, const std::vector<char>* leftOut) const {
+    Tree t;
+    t.distance.assign(pixels_.size(), -1);
+    t.parent.assign(pixels_.size(), -1);
+    if (source < 0 || source >= size())
+        return t;
+    t.order.reserve(pixels_.size());
+    // Dial's algorithm: steps are at most kDiagonal, so kDiagonal + 1 buckets in turn hold every
+    // distance still to settle.
+    constexpr int kBuckets = kDiagonal + 1;
+    std::array<std::vector<int>, kBuckets> buckets;
+    t.distance[static_cast<std::size_t>(source)] = 0;
+    buckets[0].push_back(source);
+    std::size_t waiting = 1;
+    std::vector<int> current;
+    for (int d = 0; waiting > 0; ++d) {
+        std::vector<int>& bucket = buckets[static_cast<std::size_t>(d % kBuckets)];
+        current.swap(bucket);
+        bucket.clear();
+        waiting -= current.size();
+        for (const int node : current) {
+            if (t.distance[static_cast<std::size_t>(node)] != d)
+                continue;  // settled before, at a shorter distance
+            t.order.push_back(node);
+            forEachNeighbour(node, [&](int next, int step) {
+                if (leftOut && (*leftOut)[static_cast<std::size_t>(next)])
+                    return;
+                int& known = t.distance[static_cast<std::size_t>(next)];
+                if (known < 0 || d + step < known) {
+                    known = d + step;
+                    t.parent[static_cast<std::size_t>(next)] = node;
+                    buckets[static_cast<std::size_t>(known % kBuckets)].push_back(next);
+                    ++waiting;
+                }
+            });
+        }
+        current.clear();
+    }
+    return t;
+}
+
+namespace {
+
+int farthestOf(const SkeletonGraph::Tree& t) {
+    int best = t.order.empty() ? -1 : t.order.front();
+    for (const int node : t.order) {
+        if (t.distance[static_cast<std::size_t>(node)] > t.distance[static_cast<std::size_t>(best)])
+            best = node;
     }
     return best;
 }
 
 }  // namespace
 
-std::vector<cv::Point> longestSkeletonPath(const cv::Mat& skeleton) {
-    const Graph g = graphOf(skeleton);
-    if (g.pixels.empty())
+std::vector<int> longestPath(const SkeletonGraph& graph, int start,
+                             const std::vector<char>* leftOut) {
+    if (start < 0 || start >= graph.size())
         return {};
-    // Twice the farthest pixel: from any pixel to one end, from that end to the other.
-    const int end = farthest(distancesFrom(g, 0).first);
-    const auto [distance, previous] = distancesFrom(g, end);
+    // Twice the farthest node: from any node to one end, from that end to the other.
+    const int end = farthestOf(graph.treeFrom(start, leftOut));
+    const SkeletonGraph::Tree t = graph.treeFrom(end, leftOut);
+    std::vector<int> path;
+    for (int node = farthestOf(t); node >= 0; node = t.parent[static_cast<std::size_t>(node)])
+        path.push_back(node);
+    return path;
+}
+
+std::vector<cv::Point> longestSkeletonPath(const cv::Mat& skeleton) {
+    const SkeletonGraph graph(skeleton);
     std::vector<cv::Point> path;
-    for (int node = farthest(distance); node >= 0; node = previous[static_cast<std::size_t>(node)])
-        path.push_back(g.pixels[static_cast<std::size_t>(node)]);
+    for (const int node : longestPath(graph, 0))
+        path.push_back(graph.pixel(node));
     return path;
 }

@@ -1,10 +1,14 @@
 // Auto Length on the 139 Mpx scan: the sheet as "Load Picture" decodes it, with bodies of known
-// size drawn on its paper where nothing else lies; each benchmark presses on one of them (or
-// beside it, on background, on an object too large) and times measureBodyLength.
+// size drawn on its paper where nothing else lies (ellipses, worms, bodies with legs, copepods,
+// copepods touching end to end, a spiral thread 670,000 pixels long); each benchmark presses on
+// one of them (or beside it, on background, on an object too large) and times measureBodyLength.
+// Beside each timing its floor in the same run (..._Floor): OpenCV's own grey conversion,
+// threshold and connected components over the same window of the picture.
 
 #include "bench/autolength_bench.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QPoint>
 #include <algorithm>
 #include <cmath>
@@ -27,14 +31,12 @@
 #include "support/body_picture.h"
 #include "support/program_session.h"
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-QPointF along(QPointF from, double distance, double degrees) {
-    const double a = degrees * kPi / 180;
-    return from + distance * QPointF(std::cos(a), std::sin(a));
-}
 
 // A body of known length at the origin, to be moved where there is room for it.
 struct Body {
@@ -52,7 +54,7 @@ Body ellipseBody(double length) {
            length,
            BodyShape::ellipse({0, 0}, length, width, 30),
            {0, 0},
-           along({0, 0}, width / 2 + 40, 120)};
+           pointAlong({0, 0}, width / 2 + 40, 120)};
     return b;
 }
 
@@ -64,8 +66,8 @@ Body wormBody(double length) {
     const double radius = (length - width) / (span * kPi / 180);
     const QPointF centre(0, radius * 0.75);
     Body b{"Worm" + std::to_string(static_cast<int>(length)), length,
-           BodyShape::arc(centre, radius, 270 - span / 2, span, width), along(centre, radius, 270),
-           along(centre, radius - width / 2 - 40, 270)};
+           BodyShape::arc(centre, radius, 270 - span / 2, span, width),
+           pointAlong(centre, radius, 270), pointAlong(centre, radius - width / 2 - 40, 270)};
     return b;
 }
 
@@ -81,13 +83,54 @@ Body leggedBody(double length) {
     for (int i = 0; i < 3; ++i) {
         const QPointF root((-0.25 + 0.25 * i) * length, 0);
         for (int side : {-1, 1})
-            b.shape.add(BodyShape::stroke(root, along(root, 1.1 * width, side * 100), legWidth));
+            b.shape.add(
+                BodyShape::stroke(root, pointAlong(root, 1.1 * width, side * 100), legWidth));
     }
     for (int side : {-1, 1}) {
         const QPointF root(0.38 * length, side * 0.15 * width);
-        b.shape.add(BodyShape::stroke(root, along(root, 0.35 * length, side * 35), legWidth));
+        b.shape.add(BodyShape::stroke(root, pointAlong(root, 0.35 * length, side * 35), legWidth));
     }
     return b;
+}
+
+Body copepodBody(double length) {
+    // A copepod 2 mm long at the scale that makes it `length` pixels: antennae, legs and setae
+    // as wide as that scale makes them. Beside it: 25 pixels before its head.
+    const Copepod c = copepod({0, 0}, length, 20, length / 2.0);
+    return {"Copepod" + std::to_string(static_cast<int>(length)), length, c.whole, c.centre,
+            pointAlong(c.front, 25, 20)};
+}
+
+Body pairBody(double length) {
+    // Two such copepods end to end, `length` together, the head of the first (0.48 of it)
+    // against the end of the second's urosome: the first one pressed, cut from the second at
+    // their contact.
+    const double first = 0.48 * length, second = 0.52 * length;
+    const Copepod a = copepod({0, 0}, first, 0, first / 2.0);
+    const QPointF away(1.5 * length, 0.04 * first);
+    const Copepod far = copepod(away, second, 4, first / 2.0);
+    const QPointF back = touchingOffset(a.body, far.body, {-1, 0}, 0.5, 3 * length);
+    const Copepod b = copepod(away + back, second, 4, first / 2.0);
+    BodyShape shape = a.whole;
+    shape.add(b.whole);
+    return {"PairEndToEnd" + std::to_string(static_cast<int>(length)), first, shape, a.centre,
+            a.centre + QPointF(0, a.prosomeWidth / 2 + 40)};
+}
+
+// A thread 4 pixels wide wound as a spiral, its turns 8 pixels apart, 670,000 pixels long.
+Body spiralBody() {
+    const double b = 8 / (2 * kPi);
+    std::vector<QPointF> points;
+    double theta = 2 * kPi, along = 0;
+    while (along < 670000) {
+        const QPointF p = b * theta * QPointF(std::cos(theta), std::sin(theta));
+        if (!points.empty())
+            along += QLineF(points.back(), p).length();
+        points.push_back(p);
+        theta += 2.0 / (b * theta);
+    }
+    const QPointF on = points[points.size() / 2];
+    return {"Spiral670000", along + 4, BodyShape::polyline(std::move(points), 4), on, on};
 }
 
 // Which blocks of the picture hold anything but paper, to find room for the bodies.
@@ -158,12 +201,15 @@ struct PlacedBody {
     QPoint onBody, beside;
 };
 
+// Where the sheet is made bare for the spiral (3200 x 3200 pixels from here).
+constexpr QPoint kSpiralPaper(6400, 6000);
+
 // The 139 Mpx scan with the bodies on it, made once.
 struct Sheet {
     QImage picture;
     std::vector<PlacedBody> bodies;
     QPoint background;  // paper with nothing within reach
-    QPoint tooLarge;    // on a bar longer than a third of the picture's width
+    QPoint tooLarge;    // on a shadow down the sheet's edge
     int reach = 0;      // 5 pixels of the reduced view, in full-size pixels
 };
 
@@ -177,6 +223,18 @@ Sheet makeSheet() {
     sheet.picture = std::move(*file.bitmap);
     const QSize reduced = reducedSize(sheet.picture.width(), sheet.picture.height());
     sheet.reach = static_cast<int>(std::ceil(5.0 * sheet.picture.width() / reduced.width()));
+    // A shadow down the sheet's left edge from top to bottom: no background round it.
+    const BodyShape shadow = BodyShape::rectangle({30, sheet.picture.height() / 2.0}, 100,
+                                                  sheet.picture.height() + 200.0, 0);
+    paintBody(sheet.picture, shadow, bodyColour(Ground::Light));
+    sheet.tooLarge = QPoint(30, sheet.picture.height() / 2);
+    // Bare paper for the spiral, which no gap between the sheet's own specimens holds.
+    {
+        const QImage paper = paperPicture(3200, 3200, QImage::Format_RGB888, Ground::Light, 5);
+        for (int y = 0; y < paper.height(); ++y)
+            std::memcpy(sheet.picture.scanLine(kSpiralPaper.y() + y) + 3 * kSpiralPaper.x(),
+                        paper.constScanLine(y), 3 * static_cast<std::size_t>(paper.width()));
+    }
     Room room(sheet.picture);
     std::vector<Body> bodies;
     for (double length : {100.0, 300.0, 1000.0, 2000.0}) {
@@ -184,21 +242,27 @@ Sheet makeSheet() {
         bodies.push_back(wormBody(length));
         bodies.push_back(leggedBody(length));
     }
+    for (double length : {300.0, 1000.0, 2000.0}) {
+        bodies.push_back(copepodBody(length));
+        bodies.push_back(pairBody(length));
+    }
+    bodies.push_back(spiralBody());
     // The largest first, while there is most room.
     std::stable_sort(bodies.begin(), bodies.end(),
                      [](const Body& a, const Body& b) { return a.length > b.length; });
     for (const Body& b : bodies) {
         const QRectF box = b.shape.bounds();
-        const QPointF shift = QPointF(room.place(box.size(), 2 * sheet.reach)) - box.center();
+        QPointF placedAt;
+        try {
+            placedAt = QPointF(room.place(box.size(), 2 * sheet.reach));
+        } catch (const std::runtime_error&) {
+            throw std::runtime_error("no room on the sheet for " + b.name);
+        }
+        const QPointF shift = placedAt - box.center();
         paintBody(sheet.picture, b.shape.translated(shift), bodyColour(Ground::Light));
         sheet.bodies.push_back({b, (b.onBody + shift).toPoint(), (b.beside + shift).toPoint()});
     }
-    // A bar just longer than a third of the sheet's width, as a shadow along an edge is.
-    const double barLength = sheet.picture.width() / 3.0 + 100;
-    const BodyShape bar = BodyShape::rectangle({0, 0}, barLength, 120, 0);
-    const QPointF barAt = QPointF(room.place(bar.bounds().size(), 2 * sheet.reach));
-    paintBody(sheet.picture, bar.translated(barAt), bodyColour(Ground::Light));
-    sheet.tooLarge = barAt.toPoint();
+
     sheet.background = room.place(QSizeF(1, 1), 2 * sheet.reach);
     return sheet;
 }
@@ -228,6 +292,7 @@ void pressBody(benchmark::State& state, const PlacedBody* placed, Press press) {
         state.counters["error_pct"] = 100 * (length - placed->body.length) / placed->body.length;
         state.counters["window_Mpx"] =
             static_cast<double>(result.window.width()) * result.window.height() / 1e6;
+        state.counters["split"] = (result.notes & kSplitFromTouching) ? 1 : 0;
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -246,6 +311,37 @@ void pressNothing(benchmark::State& state, bool tooLarge) {
             throw std::runtime_error("a midline where there should be none");
         state.counters["window_Mpx"] =
             static_cast<double>(result.window.width()) * result.window.height() / 1e6;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The floor of a press: OpenCV's own grey conversion, threshold and connected components (one
+// thread, as Auto Length runs it) over the window of `picture` that the press read.
+void floorOver(benchmark::State& state, const QImage& picture, const QRect& window) {
+    const cv::Mat rows(window.height(), window.width(), CV_8UC3,
+                       const_cast<uchar*>(picture.constScanLine(window.top())) + 3 * window.left(),
+                       static_cast<std::size_t>(picture.bytesPerLine()));
+    cv::Mat grey, binary, labels;
+    int count = 0;
+    for (auto _ : state) {
+        cv::cvtColor(rows, grey, cv::COLOR_RGB2GRAY);
+        cv::threshold(grey, binary, 160, 255, cv::THRESH_BINARY_INV);
+        count = cv::connectedComponents(binary, labels, 8, CV_32S);
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["window_Mpx"] = static_cast<double>(window.width()) * window.height() / 1e6;
+    state.counters["components"] = count;
+}
+
+void pressFloor(benchmark::State& state, const PlacedBody* placed, Press press) {
+    try {
+        const Sheet& s = sheet();
+        const QPoint at = press == Press::OnBody ? placed->onBody : placed->beside;
+        const BodyLength result = measureBodyLength(s.picture, at, s.reach);
+        if (result.window.isEmpty())
+            throw std::runtime_error(placed->body.name + ": no window read");
+        floorOver(state, s.picture, result.window);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -320,35 +416,60 @@ void registerAutoLengthBenchmarks() {
         for (const Body& b : {ellipseBody(length), wormBody(length), leggedBody(length)})
             names.push_back(b.name);
     }
-    for (const std::string& name : names) {
-        const auto find = [name]() -> const PlacedBody* {
-            for (const PlacedBody& p : sheet().bodies)
-                if (p.body.name == name)
-                    return &p;
-            throw std::runtime_error("no body " + name);
-        };
-        setRunLength(benchmark::RegisterBenchmark(
-            ("AutoLength/OnBody/" + name).c_str(),
-            [find](benchmark::State& state) { pressBody(state, find(), Press::OnBody); }));
-        setRunLength(benchmark::RegisterBenchmark(
-            ("AutoLength/Beside/" + name).c_str(),
-            [find](benchmark::State& state) { pressBody(state, find(), Press::Beside); }));
+    for (double length : {300.0, 1000.0, 2000.0}) {
+        names.push_back("Copepod" + std::to_string(static_cast<int>(length)));
+        names.push_back("PairEndToEnd" + std::to_string(static_cast<int>(length)));
     }
-    for (const char* name : {"Ellipse100", "Worm300", "Legs1000", "Worm2000", "Legs2000"}) {
-        const auto find = [name = std::string(name)]() -> const PlacedBody* {
+    names.push_back("Spiral670000");
+    const auto finder = [](const std::string& name) {
+        return [name]() -> const PlacedBody* {
             for (const PlacedBody& p : sheet().bodies)
                 if (p.body.name == name)
                     return &p;
             throw std::runtime_error("no body " + name);
         };
+    };
+    for (const std::string& name : names) {
+        const auto find = finder(name);
+        for (const Press press : {Press::OnBody, Press::Beside}) {
+            if (press == Press::Beside && name.rfind("Spiral", 0) == 0)
+                continue;  // no paper beside it within reach but its next turn
+            const std::string family = press == Press::OnBody ? "OnBody" : "Beside";
+            setRunLength(benchmark::RegisterBenchmark(
+                ("AutoLength/" + family + "/" + name).c_str(),
+                [find, press](benchmark::State& state) { pressBody(state, find(), press); }));
+            setRunLength(benchmark::RegisterBenchmark(
+                ("AutoLength/" + family + "_Floor/" + name).c_str(),
+                [find, press](benchmark::State& state) { pressFloor(state, find(), press); }));
+        }
+    }
+    for (const char* name : {"Ellipse100", "Worm300", "Legs1000", "Worm2000", "Legs2000",
+                             "Copepod2000", "PairEndToEnd2000"}) {
+        const auto find = finder(name);
         for (const bool full : {false, true}) {
+            const std::string family =
+                std::string("AutoLength/Program/") + (full ? "FullSize" : "Reduced");
             benchmark::RegisterBenchmark(
-                (std::string("AutoLength/Program/") + (full ? "FullSize/" : "Reduced/") + name)
-                    .c_str(),
+                (family + "/" + name).c_str(),
                 [find, full](benchmark::State& state) { pressInProgram(state, find(), full); })
                 ->Iterations(10)
                 ->ReportAggregatesOnly(true)
                 ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+            // The window the program's press reads: with the reach of 5 screen pixels in either
+            // view.
+            benchmark::RegisterBenchmark((family + "_Floor/" + name).c_str(),
+                                         [find, full](benchmark::State& state) {
+                                             try {
+                                                 const Sheet& s = sheet();
+                                                 const BodyLength r = measureBodyLength(
+                                                     s.picture, find()->onBody, full ? 5 : s.reach);
+                                                 floorOver(state, s.picture, r.window);
+                                             } catch (const std::exception& e) {
+                                                 state.SkipWithError(e.what());
+                                             }
+                                         })
+                ->ReportAggregatesOnly(true)
                 ->Unit(benchmark::kMillisecond);
         }
     }

@@ -88,7 +88,7 @@ ProgramSession& programWithFile(const QString& file) {
 }
 
 benchmark::internal::Benchmark* onceEachRepetition(benchmark::internal::Benchmark* b) {
-    return b->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
+    return b->Iterations(1)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
         benchmark::kMillisecond);
 }
 

@@ -440,38 +440,48 @@ def section_memory(r, extra):
 # --- Auto Length ----------------------------------------------------------------------------
 
 def section_autolength(r, extra):
-    """The tables of Auto Length on the 139 Mpx scan."""
+    """The tables of Auto Length on the 139 Mpx scan, each press beside its floor (OpenCV's own
+    grey conversion, threshold and connected components over the same window, in the same run)."""
     out = []
-    bodies = [f"{kind}{length}" for length in (100, 300, 1000, 2000)
-              for kind in ("Ellipse", "Worm", "Legs")]
-    on = {name: r.run("AutoLength/OnBody", name) for name in bodies}
-    if not any(on.values()):
+    kinds = [("Ellipse", "ellipse, 1:4"), ("Worm", "worm along a third of a circle"),
+             ("Legs", "ellipse with 6 legs and 2 antennae"),
+             ("Copepod", "copepod with antennae, legs and setae"),
+             ("PairEndToEnd", "two copepods end to end, the first pressed (cut apart)"),
+             ("Spiral", "thread 4 px wide wound as a spiral, turns 8 px apart")]
+    order = [k for k, _ in kinds]
+
+    def key(name):
+        kind = name.rstrip("0123456789")
+        return (order.index(kind) if kind in order else len(order),
+                int("0" + "".join(c for c in name if c.isdigit())))
+
+    names = sorted({args for (family, args) in r.runs if family == "AutoLength/OnBody"}, key=key)
+    if not names:
         return out
-    labels = {"Ellipse": "ellipse, 1:4", "Worm": "worm along a third of a circle",
-              "Legs": "ellipse with 6 legs and 2 antennae"}
+    labels = dict(kinds)
     rows = []
-    for name in bodies:
-        run = on[name]
-        if not run:
-            continue
+    for name in names:
+        run = r.run("AutoLength/OnBody", name)
         kind = name.rstrip("0123456789")
         beside = r.timing("AutoLength/Beside", name)
-        rows.append([f"{labels[kind]}, {int(run['expected_px'])} px",
+        rows.append([f"{labels.get(kind, kind)}, {name[len(kind):]} px",
                      f"{run['expected_px']:.0f} px",
                      f"{run['measured_px']:.1f} px ({run['error_pct']:+.2f} %)",
                      r.timing("AutoLength/OnBody", name).cells(),
                      beside.cells() if beside else " | | ", f"{run['window_Mpx']:.2f} Mpx"])
-    for key, label in (("Background", "A press on paper, nothing within reach"),
-                       ("TooLarge", "A press on a bar longer than a third of the sheet")):
-        t = r.timing("AutoLength/Nothing", key)
+    for key_, label in (("Background", "A press on paper, nothing within reach"),
+                        ("TooLarge", "A press on a shadow down the sheet's edge")):
+        t = r.timing("AutoLength/Nothing", key_)
         if t:
             rows.append([label, "", "", t.cells(), " | | ",
-                         f"{r.run('AutoLength/Nothing', key)['window_Mpx']:.2f} Mpx"])
+                         f"{r.run('AutoLength/Nothing', key_)['window_Mpx']:.2f} Mpx"])
     out += table(["Auto Length on the 139 Mpx scan, 5 screen pixels of reach (108 full-size "
                   "pixels)", "True length", "Measured", "Press on the body", "Floor", "Ratio",
                   "Press beside it", "Floor", "Ratio", "Window read"], rows)
     rows = []
-    for name in ("Ellipse100", "Worm300", "Legs1000", "Worm2000", "Legs2000"):
+    program = sorted({args for (family, args) in r.runs
+                      if family == "AutoLength/Program/Reduced"}, key=key)
+    for name in program:
         cells = []
         for view in ("Reduced", "FullSize"):
             t = r.timing(f"AutoLength/Program/{view}", name)

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "bitmap/loaded_pixels.h"
+
 LazyPictureCopy::LazyPictureCopy(const QImage& original) {
     if (original.isNull())
         return;
@@ -452,7 +454,7 @@ void LazyPictureCopy::firstChangedInBlocks(
     }
 }
 
-bool LazyPictureCopy::writeTakenInto(QImage& target) {
+bool LazyPictureCopy::writeTakenInto(QImage& target, LoadedPixels* loaded) {
     if (!isLazy() || target.cacheKey() != original_.cacheKey())
         return false;
     // Our hold on the data goes first, so that writing does not make target copy it.
@@ -469,11 +471,15 @@ bool LazyPictureCopy::writeTakenInto(QImage& target) {
                 const std::size_t b = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
                 const int y = static_cast<int>(b / static_cast<std::size_t>(chunksPerRow_));
                 const int chunk = static_cast<int>(b % static_cast<std::size_t>(chunksPerRow_));
-                std::memcpy(out + qsizetype(y) * outLine + chunkStart(chunk),
-                            in + qsizetype(y) * inLine + chunkStart(chunk),
+                const uchar* from = in + qsizetype(y) * inLine + chunkStart(chunk);
+                if (loaded)
+                    loaded->keepBefore(target, y, chunkStart(chunk), from, chunkLength(chunk));
+                std::memcpy(out + qsizetype(y) * outLine + chunkStart(chunk), from,
                             static_cast<std::size_t>(chunkLength(chunk)));
             }
         }
+        if (loaded)
+            loaded->commit();
     }
     *this = LazyPictureCopy(target);
     return true;

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class LoadedPixels;
+
 class LazyPictureCopy {
 public:
     LazyPictureCopy() = default;
@@ -83,8 +85,9 @@ public:
     // When the copy is lazy and `target` holds its original's very data (same cache key), writes
     // only the taken pixels into `target`, which then equals the copy, makes the copy a new lazy
     // copy of `target`, and returns true. Otherwise returns false and changes nothing. `target` is
-    // written in place unless something else still shares its data.
-    bool writeTakenInto(QImage& target);
+    // written in place unless something else still shares its data. With `loaded`, the colours
+    // of target's pixels that change are kept there first (the scan's own, under the marks).
+    bool writeTakenInto(QImage& target, LoadedPixels* loaded = nullptr);
 
     // Bytes of a row taken at once: one page of memory.
     static constexpr int kChunkBytes = 4096;

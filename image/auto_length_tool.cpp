@@ -27,9 +27,13 @@ void AutoLengthTool::press(const ToolPress& press) {
     const int reach = static_cast<int>(std::ceil(reachShown * window_.displayScale()));
     // A press on an object measures it as Measure All's press there does (no reach: the window
     // read around it is the same); only a press beside one reaches out to it.
-    BodyLength body = measureBodyLength(*full, at, 0);
-    if (!body.midline && body.reason == QLatin1String(kNoObjectHere) && reach > 0)
-        body = measureBodyLength(*full, at, reach);
+    BodyOptions options;
+    options.asLoaded = window_.fullSizeAsLoaded();
+    BodyLength body = measureBodyLength(*full, at, options);
+    if (!body.midline && body.reason == QLatin1String(kNoObjectHere) && reach > 0) {
+        options.reach = reach;
+        body = measureBodyLength(*full, at, options);
+    }
     if (!body.midline) {
         measurement.autoLengthMissed(X, Y, body.reason, view);
         return;

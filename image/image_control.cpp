@@ -59,13 +59,17 @@ void ImageControl::setAutoSize(bool on) {
     }
 }
 
-void ImageControl::drawPictureOnto(QImage& target) {
-    if (picture_.writeTakenInto(target))
+void ImageControl::drawPictureOnto(QImage& target, LoadedPixels* loaded) {
+    if (picture_.writeTakenInto(target, loaded))
         return;
     const QImage& shown = picture_.complete();
     if (shown.size() == target.size() && shown.format() == target.format()) {
+        if (loaded)
+            loaded->keepBeforeReplacing(target, shown);
         target = shown;
     } else if (!target.isNull() && !shown.isNull()) {
+        if (loaded && shown.size() == target.size())
+            loaded->keepBeforeReplacing(target, shown.convertToFormat(target.format()));
         QPainter painter(&target);
         painter.drawImage(0, 0, shown);
     }

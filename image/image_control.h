@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bitmap/lazy_picture_copy.h"
+#include "bitmap/loaded_pixels.h"
 #include "image/picture_surface.h"
 #include "image/zoom.h"
 
@@ -38,8 +39,9 @@ public:
     void setPicture(const QImage& image);
 
     // Draws the displayed picture onto `target` at (0, 0), unscaled. When the displayed picture is
-    // a copy of `target` itself, only what was drawn on it needs writing.
-    void drawPictureOnto(QImage& target);
+    // a copy of `target` itself, only what was drawn on it needs writing. With `loaded`, the
+    // colours of target's pixels that change are kept there first.
+    void drawPictureOnto(QImage& target, LoadedPixels* loaded = nullptr);
 
     // The drawing surface of the displayed picture. With no picture yet, a white one of the image
     // area's current size is made first.

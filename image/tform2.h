@@ -36,8 +36,12 @@ public:
     void setDataView(DataView* view) { dataView_ = view; }
     // The full-size picture the main window keeps (its `Bitmap`, which it replaces on a load):
     // where Auto Length finds the object under a press, and what the views of the picture are
-    // views of. Bound once both windows exist.
-    void setFullSizePicture(const QImage* picture) { fullSize_ = picture; }
+    // views of; and its colours as loaded where marks were drawn into it since, which Auto Length
+    // reads there. Bound once both windows exist.
+    void setFullSizePicture(const QImage* picture, const LoadedPixels* asLoaded = nullptr) {
+        fullSize_ = picture;
+        fullSizeAsLoaded_ = asLoaded;
+    }
     // What the picture on display states of its resolution, told by the main window with each
     // new picture: what a scanner preset's whole number is weighed against.
     void setPictureResolution(const PictureResolution& resolution) { resolution_ = resolution; }
@@ -64,7 +68,9 @@ public:
     // The displayed picture, whole (for saving), drawn onto `target` (Full Size's way back), or
     // stamped with `text` at its top-left corner (5, 5) on an opaque white box.
     const QImage& displayedPicture() const { return Image1->picture(); }
-    void drawPictureOnto(QImage& target) { Image1->drawPictureOnto(target); }
+    void drawPictureOnto(QImage& target, LoadedPixels* asLoaded = nullptr) {
+        Image1->drawPictureOnto(target, asLoaded);
+    }
     void stamp(const QString& text);
     // The pen of the displayed picture's drawing surface.
     void setPenColour(const QColor& colour);
@@ -89,6 +95,7 @@ public:
     Measurement& measurement() { return measurement_; }
     DataView* dataView() const { return dataView_; }
     const QImage* fullSizePicture() const { return fullSize_; }
+    const LoadedPixels* fullSizeAsLoaded() const { return fullSizeAsLoaded_; }
     // Full-size pixels per pixel of the displayed picture, as it was shown.
     double displayScale() const { return measurement_.displayScale; }
     // The pixel of the full-size picture that pixel `shown` of the displayed picture stands for,
@@ -168,6 +175,7 @@ private:
     bool annotationShown_ = false;
     std::map<ToolKind, std::unique_ptr<ImageTool>> tools_;
     ImageTool* tool_ = nullptr;
+    const LoadedPixels* fullSizeAsLoaded_ = nullptr;
 };
 
 extern TForm2* Form2;

@@ -391,6 +391,7 @@ void TForm1::loadPictureFile(const QString& path) {
         // What was read off the picture there was goes with it.
         Form2->clearAnnotation();
         Bitmap = std::move(*file.bitmap);
+        bitmapAsLoaded.clear();
     }
     if (!file.loaded) {
         showMessage(kLoadFailed);
@@ -427,6 +428,7 @@ void TForm1::FromClipboard1Click() {
         Form2->pictureWillChange();
         Form2->clearAnnotation();
         Bitmap = QImage();
+        bitmapAsLoaded.clear();
         const QImage copy = privateCopy(clipboard->image());
         if (copy.isNull())
             throw Error(QStringLiteral("Cannot copy the picture on the clipboard"));
@@ -445,7 +447,7 @@ void TForm1::Scale() {
         const BusyCursor busy;
         Form2->pictureWillChange();
         if (Form2->fullSizeView()) {
-            Form2->drawPictureOnto(Bitmap);
+            Form2->drawPictureOnto(Bitmap, &bitmapAsLoaded);
             shrunk_bitmap();
             Form2->showReducedView(bitmap_klein, reductionFactor());
         } else {

@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "bitmap/loaded_pixels.h"
 #include "calibration/picture_resolution.h"
 #include "files/measurement_export.h"
 #include "files/scanner_presets.h"
@@ -105,6 +106,9 @@ public:
     // What the picture on display states of its resolution: its file's, none for a picture from
     // the clipboard.
     PictureResolution pictureResolution;
+    // Bitmap's colours as loaded where "Full Size" has drawn marks into it since: what Auto
+    // Length reads there.
+    LoadedPixels bitmapAsLoaded;
 
     QLabel* Label2 = nullptr;
     ColourBox* ColorBox1 = nullptr;

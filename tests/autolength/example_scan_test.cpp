@@ -95,12 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
         copepod("Copepod9mm", {480, 1180}, 9 * kMm, 160)),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ExampleScanPresses, TheRulerIsTooLargeAndThePaperEmpty) {
+TEST(ExampleScanPresses, TheRulerIsMeasuredAndThePaperEmpty) {
     PictureFile file = readPictureFile(QStringLiteral(LM_EXAMPLE_SCAN), [] { return -1LL; });
     ASSERT_TRUE(file.loaded && file.bitmap);
-    // A tick of the ruler joins its frame, which runs along the sheet.
-    EXPECT_EQ(measureBodyLength(*file.bitmap, {1200, 1475}, 5).reason,
-              QString::fromLatin1(kObjectTooLarge));
+    // A tick of the ruler joins its frame, which lies on the sheet with paper all round it: the
+    // frame is measured, 2360 pixels and its border of 2 from x = 20 on.
+    const BodyLength ruler = measureBodyLength(*file.bitmap, {1200, 1475}, 5);
+    ASSERT_TRUE(ruler.midline) << ruler.reason.toStdString();
+    EXPECT_NEAR(ruler.midline->length, 2362, 0.01 * 2362);
+    EXPECT_NEAR(ruler.bounds.left(), 19, 2);
+    EXPECT_NEAR(ruler.bounds.right(), 2381, 2);
     EXPECT_EQ(measureBodyLength(*file.bitmap, {1200, 800}, 5).reason,
               QString::fromLatin1(kNoObjectHere));
 }

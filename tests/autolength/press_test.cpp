@@ -72,31 +72,47 @@ TEST(Press, OutsideThePictureOrOnNoPictureFindsNoObject) {
     EXPECT_EQ(measureBodyLength(QImage(), {0, 0}, 5).reason, QString::fromLatin1(kNoObjectHere));
 }
 
-TEST(Press, AnObjectLargerThanAThirdOfThePictureIsTooLarge) {
-    // A bar just wider than a third of the sheet, and a shadow along its left edge.
+TEST(Press, OnlyWhatRunsOffTwoOppositeEdgesIsTooLarge) {
+    // A bar wider than a third of the sheet, one just under, a shadow down the left edge from top
+    // to bottom and a strip across the bottom from edge to edge.
     QImage picture = paperPicture(900, 900, QImage::Format_RGB888, Ground::Light);
     paintBody(picture, BodyShape::rectangle({450, 200}, 310, 40, 0), bodyColour(Ground::Light));
     paintBody(picture, BodyShape::rectangle({20, 450}, 60, 1000, 0), bodyColour(Ground::Light));
     paintBody(picture, BodyShape::rectangle({450, 600}, 290, 40, 0), bodyColour(Ground::Light));
+    paintBody(picture, BodyShape::rectangle({450, 860}, 1000, 30, 0), bodyColour(Ground::Light));
 
-    const BodyLength bar = measureBodyLength(picture, {450, 200}, 5);
-    EXPECT_FALSE(bar.midline);
-    EXPECT_EQ(bar.reason, QString::fromLatin1(kObjectTooLarge));
-    const BodyLength shadow = measureBodyLength(picture, {20, 450}, 5);
-    EXPECT_FALSE(shadow.midline);
-    EXPECT_EQ(shadow.reason, QString::fromLatin1(kObjectTooLarge));
-    // Just under a third: measured.
+    EXPECT_NEAR(lengthAt(picture, {450, 200}, 5), 310, 0.01 * 310 + 2);
     EXPECT_NEAR(lengthAt(picture, {450, 600}, 5), 290, 0.01 * 290 + 2);
+    for (const QPoint press : {QPoint(20, 450), QPoint(450, 860)}) {
+        const BodyLength r = measureBodyLength(picture, press, 5);
+        EXPECT_FALSE(r.midline) << press.x() << ", " << press.y();
+        EXPECT_EQ(r.reason, QString::fromLatin1(kObjectTooLarge));
+        // Known as soon as it reaches both edges: the rest of the picture is not read.
+        EXPECT_LT(static_cast<double>(r.window.width()) * r.window.height(),
+                  0.5 * picture.width() * picture.height());
+    }
 }
 
-TEST(Press, InsideADarkPartWiderThanAThirdOfThePictureIsTooLarge) {
-    // No background anywhere near the press: the window grows until it is clear the object is
-    // too large.
+TEST(Press, ASpecimenFillingMostOfAMicroscopePictureIsMeasured) {
+    // One ellipse across nine tenths of a 1000 x 650 picture, pressed in its middle, far from
+    // any background.
+    QImage picture = paperPicture(1000, 650, QImage::Format_RGB888, Ground::Light);
+    paintBody(picture, BodyShape::ellipse({500, 325}, 900, 500, 0), bodyColour(Ground::Light));
+    EXPECT_NEAR(lengthAt(picture, {500, 325}, 5), 900, 0.01 * 900 + 2);
+}
+
+TEST(Press, InsideADarkPanelAcrossThePictureIsBackground) {
+    // The panel runs from the top edge to the bottom one: no object, but background on which
+    // objects are found as on the paper beside it.
     QImage picture = paperPicture(1200, 1200, QImage::Format_RGB888, Ground::Light);
     paintBody(picture, BodyShape::rectangle({300, 600}, 600, 1300, 0), bodyColour(Ground::Light));
-    const BodyLength r = measureBodyLength(picture, {300, 600}, 5);
+    paintBody(picture, BodyShape::ellipse({900, 600}, 200, 50, 30), bodyColour(Ground::Light));
+    paintBody(picture, BodyShape::ellipse({300, 600}, 200, 50, 30), bodyColour(Ground::Dark));
+    const BodyLength r = measureBodyLength(picture, {300, 300}, 5);
     EXPECT_FALSE(r.midline);
-    EXPECT_EQ(r.reason, QString::fromLatin1(kObjectTooLarge));
+    EXPECT_EQ(r.reason, QString::fromLatin1(kNoObjectHere));
+    EXPECT_NEAR(lengthAt(picture, {900, 600}, 5), 200, 0.01 * 200 + 2);
+    EXPECT_NEAR(lengthAt(picture, {300, 600}, 5), 200, 0.01 * 200 + 2) << "light on the panel";
 }
 
 TEST(Press, TheSamePictureInEitherDepthGivesTheSameMidline) {
@@ -143,6 +159,29 @@ TEST(Press, ABodyCutByThePicturesEdgeEndsThere) {
     EXPECT_NEAR(left.y(), 200, 2);
 }
 
+TEST(Press, ABodyAcrossAnEdgeIsNoMoreThanItself) {
+    // A bar at 45 degrees across the picture's left edge, and a worm across its top one: what
+    // lies inside the picture is the object, not the box round it.
+    QImage picture = paperPicture(600, 600, QImage::Format_RGB888, Ground::Light);
+    const BodyShape bar = BodyShape::rectangle({30, 300}, 300, 20, 45);
+    paintBody(picture, bar, bodyColour(Ground::Light));
+    const BodyShape worm = BodyShape::arc({400, -40}, 120, 0, 180, 16);
+    paintBody(picture, worm, bodyColour(Ground::Light));
+    const auto inside = [&](const BodyShape& shape) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                n += shape.distance(QPointF(x, y)) <= 0 ? 1 : 0;
+        return n;
+    };
+    for (const auto& [press, shape] : {std::pair{QPoint(60, 330), bar}, {QPoint(400, 80), worm}}) {
+        const BodyLength r = measureBodyLength(picture, press, 5);
+        ASSERT_TRUE(r.midline) << r.reason.toStdString();
+        const int area = inside(shape);
+        EXPECT_NEAR(r.area, area, 0.05 * area) << press.x() << ", " << press.y();
+    }
+}
+
 TEST(Press, AtOneEndOfALongThinBodyTheWindowGrowsAlongIt) {
     // 2500 pixels long and 12 wide, pressed 20 pixels from its left end: far beyond the first
     // window, which is 203 pixels across.
@@ -156,6 +195,27 @@ TEST(Press, AtOneEndOfALongThinBodyTheWindowGrowsAlongIt) {
     // The window grows along the body, at most doubling each time, and no further across it.
     EXPECT_LT(r.window.width(), 2 * 2500);
     EXPECT_LT(r.window.height(), 400);
+}
+
+TEST(Press, ABodyFollowedOnPaperALittleDarkerFarOffIsStillFound) {
+    // The paper round the press 10 levels lighter than where the rest of the body lies: the
+    // pixel the region is first filled from, on the outline's edge at the first window's
+    // background, must still be in the region at the larger window's. The body blurred so that
+    // its edge ramps over a dozen levels a pixel; at twelve positions a pixel apart, some would
+    // put that pixel within 10 levels of the outline's.
+    for (int shift = 0; shift < 12; ++shift) {
+        QImage picture(2500, 500, QImage::Format_RGB888);
+        picture.fill(qRgb(222, 222, 222));
+        for (int y = 0; y < 500; ++y)
+            std::fill_n(picture.scanLine(y), 3 * 500, uchar(232));
+        const double left = 300 + shift / 12.0;
+        paintBody(picture, BodyShape::ellipse({left + 1000, 250 + shift / 7.0}, 2000, 160, 0),
+                  bodyColour(Ground::Light));
+        blurPicture(picture, 4, picture.rect());
+        const BodyLength r = measureBodyLength(picture, {270, 250}, 40);
+        ASSERT_TRUE(r.midline) << "shifted by " << shift << "/12: " << r.reason.toStdString();
+        EXPECT_NEAR(r.midline->length, 2000, 0.01 * 2000 + 2) << shift;
+    }
 }
 
 TEST(Press, ASpeckNearerThanTheObjectIsPassedOver) {

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <cmath>
 
+#include "autolength/body_length.h"
 #include "image/zoom.h"
+#include "picture/colour_box.h"
 #include "support/body_picture.h"
 #include "tests/gui/app_fixture.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -121,6 +123,80 @@ TEST_F(AutoLengthWindows, APressBesideTheBodyReachesFivePixelsOfTheScreen) {
     Form2->Image1->setZoom(Zoom());
     Form2->Image1MouseDown(beside.x(), beside.y());
     EXPECT_EQ(theMeasurement().number, 1) << "15 full-size pixels of reach at 100 %";
+}
+
+}  // namespace
+
+namespace {
+
+// A worm along a fifth of a circle on a 3000 x 1950 sheet, 30 pixels wide: pressed at the middle
+// of its centre line, (1500, 1000) of the full-size picture.
+QByteArray wormJpeg() {
+    QImage sheet = paperPicture(3000, 1950, QImage::Format_RGB888, Ground::Light);
+    paintBody(sheet, BodyShape::arc({1500, 2200}, 1200, 252, 36, 30), bodyColour(Ground::Light));
+    return encodeRgbJpeg(sheet.width(), sheet.height(),
+                         [&](int x, int y) { return sheet.pixel(x, y) & 0xFFFFFFu; });
+}
+
+class AutoLengthOnMarks : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        loadPicture(writeFile(QStringLiteral("worm.jpg"), wormJpeg()));
+        loaded_ = Form1->Bitmap.copy();
+        Form1->Scale();  // the full-size view: marks made there go into the full-size picture
+        ASSERT_TRUE(Form2->Image1->autoSize());
+        Form1->ColorBox1->selectName(QStringLiteral("clWhite"));
+    }
+    // The length in full-size pixels a press at the worm's middle records in the full-size view.
+    int pressOnTheWorm() {
+        Form1->AutoLength1Click();
+        const int before = theMeasurement().number;
+        Form2->Image1MouseDown(kPress.x(), kPress.y());
+        EXPECT_EQ(theMeasurement().number, before + 1);
+        return theMeasurement().animals.back().length;
+    }
+    static constexpr QPoint kPress{1500, 1000};
+    QImage loaded_;
+};
+
+TEST_F(AutoLengthOnMarks, MeasuresTheScanAsLoadedNotTheMarksFullSizeDrewIntoIt) {
+    // Auto Length's own midline, cross-hairs and number, and a click line across the worm, in
+    // white, drawn at full size and put into the full-size picture by Full Size.
+    const int first = pressOnTheWorm();
+    const double firstSize = theMeasurement().animals.back().size;
+    EXPECT_NEAR(first, 1200 * 36 * M_PI / 180 + 30, 0.02 * 1200 * 36 * M_PI / 180);
+    Form1->Seriesmeasurment();
+    Form2->Image1MouseDown(1490, 950);
+    Form2->Image1MouseDown(1510, 1050);
+    Form1->Scale();
+    Form1->Scale();
+    ASSERT_TRUE(Form2->Image1->autoSize());
+    // The marks are in the full-size picture, as the Parts have it: the midline in white.
+    EXPECT_EQ(Form1->Bitmap.pixel(kPress) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_NE(Form1->Bitmap, loaded_);
+
+    // The same worm, to the pixel, as if nothing had been drawn.
+    EXPECT_EQ(pressOnTheWorm(), first);
+    EXPECT_EQ(theMeasurement().animals.back().size, firstSize);
+    BodyOptions options;
+    options.reach = 5;
+    const BodyLength onTheMarks = measureBodyLength(Form1->Bitmap, kPress, options);
+    ASSERT_TRUE(onTheMarks.midline);
+    EXPECT_GT(std::abs(onTheMarks.midline->length - first), 5)
+        << "read as they are, the marks would have changed it";
+    options.asLoaded = &Form1->bitmapAsLoaded;
+    EXPECT_EQ(measureBodyLength(Form1->Bitmap, kPress, options).midline->points,
+              measureBodyLength(loaded_, kPress, 5).midline->points);
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+TEST_F(AutoLengthOnMarks, ANewPictureForgetsTheMarksOfTheLastOne) {
+    pressOnTheWorm();
+    Form1->Scale();
+    EXPECT_FALSE(Form1->bitmapAsLoaded.empty());
+    loadPicture(writeFile(QStringLiteral("again.jpg"), wormJpeg()));
+    EXPECT_TRUE(Form1->bitmapAsLoaded.empty());
 }
 
 }  // namespace
