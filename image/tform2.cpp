@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "bitmap/reduction.h"
+#include "image/auto_length_bar.h"
 #include "image/auto_length_tool.h"
 #include "image/click_tool.h"
 #include "image/measure_all_bar.h"
@@ -46,11 +48,15 @@ TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
     ModeReadout = new QLabel(line);
     CalibrationReadout = new QLabel(line);
     ZoomReadout = new QLabel(line);
+    AutoLengthLine = new AutoLengthBar(line);
+    AutoLengthLine->hide();
     for (QLabel* readout : {ModeReadout, CalibrationReadout, ZoomReadout}) {
         readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
         // The texts never widen the window: a narrow one shows what fits.
         readout->setMinimumWidth(1);
         lineLayout->addWidget(readout);
+        if (readout == ModeReadout)
+            lineLayout->addWidget(AutoLengthLine);
     }
     lineLayout->addStretch(1);
     NoticeLine = new QWidget(line);
@@ -165,6 +171,7 @@ void TForm2::showWhatIsInForce() {
     followAnnotation();
     MeasureAllLine->setMillimetres(measurement_.std);
     MeasureAllLine->setVisible(measurement_.mode() == Mode::MeasureAll);
+    AutoLengthLine->setVisible(measurement_.mode() == Mode::AutoLength);
 }
 
 void TForm2::showNotice(const QString& text, const QString& detail) {
@@ -267,6 +274,11 @@ void TForm2::keepingThePointLookedAt(const std::function<void()>& show) {
 }
 
 void TForm2::showNewPicture(const QImage& reduced, QSize fullSize, double scale) {
+    earlierPictures_.clear();
+    for (const tanimal& record : measurement_.animals) {
+        if (record.detail)
+            earlierPictures_.push_back(record.detail);
+    }
     Image1->setAutoSize(false);
     Image1->setAreaSize(fullSize);
     showPicture(reduced, scale);
@@ -320,6 +332,11 @@ void TForm2::pictureWillChange() {
 
 MeasureAllTool* TForm2::measureAllTool() const {
     return dynamic_cast<MeasureAllTool*>(tools_.at(ToolKind::MeasureAll).get());
+}
+
+bool TForm2::recordedOnAnEarlierPicture(const tanimal& record) const {
+    return std::find(earlierPictures_.begin(), earlierPictures_.end(), record.detail) !=
+           earlierPictures_.end();
 }
 
 void TForm2::findObjects() {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "calibration/picture_resolution.h"
 #include "image/image_control.h"
@@ -20,6 +21,7 @@
 #include "image/picture_view.h"
 #include "measurement/measurement.h"
 
+class AutoLengthBar;
 class DataView;
 class MeasureAllBar;
 class MeasureAllTool;
@@ -119,6 +121,10 @@ public:
     void findObjects();
     MeasureAllTool* measureAllTool() const;
 
+    // Whether `record` was completed on a picture shown before the one on display (a measurement
+    // may go on over several pictures): what it measured lies on another picture.
+    bool recordedOnAnEarlierPicture(const tanimal& record) const;
+
     // Lines read off the full-size picture, shown over it in every view and zoom while they
     // stand, until another annotation replaces them or clearAnnotation() (the picture replaced).
     void annotate(PictureAnnotation annotation);
@@ -135,6 +141,9 @@ public:
     // Below the picture: the mode the next click is processed in, the calibration in force and
     // the zoom.
     QLabel* ModeReadout = nullptr;
+    // Beside the mode's read-out while Auto Length is the mode: its sensitivity and what counts
+    // as body.
+    AutoLengthBar* AutoLengthLine = nullptr;
     QLabel* CalibrationReadout = nullptr;
     QLabel* ZoomReadout = nullptr;
     // A second line, shown only while it has something to say: the last command's notice, and
@@ -176,6 +185,8 @@ private:
     std::map<ToolKind, std::unique_ptr<ImageTool>> tools_;
     ImageTool* tool_ = nullptr;
     const LoadedPixels* fullSizeAsLoaded_ = nullptr;
+    // What the records there were when the picture on display was put there measured.
+    std::vector<std::shared_ptr<const RecordDetail>> earlierPictures_;
 };
 
 extern TForm2* Form2;

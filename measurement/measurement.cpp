@@ -181,13 +181,34 @@ void Measurement::Image1MouseDown(int X, int Y, DrawingSurface& surface, DataVie
 
 void Measurement::autoLengthClick(int X, int Y, const std::vector<QPoint>& midline,
                                   RecordDetail detail, DrawingSurface& surface, DataView& view) {
-    if (midline.empty())
+    autoLengthClick(MeasuredBody{QPoint(X, Y), midline, std::move(detail)}, {}, {}, surface, view);
+}
+
+void Measurement::autoLengthClick(const MeasuredBody& body, const std::vector<QPoint>& outline,
+                                  const QStringList& notes, DrawingSurface& surface,
+                                  DataView& view) {
+    if (body.midline.empty())
         return;
     thenChanged(*this, [&] {
         keepStep(QStringLiteral("Auto Length"), surface, view, [&](DrawingSurface& s, DataView& v) {
-            recordBody(X, Y, midline, std::move(detail), RecordDetail::Method::Auto, s, v);
+            // Under the midline and the number, which say more.
+            drawPolygon(outline, s);
+            recordBody(body.press.x(), body.press.y(), body.midline, body.detail,
+                       RecordDetail::Method::Auto, s, v);
+            if (!notes.isEmpty())
+                v.setLengthReadout(intToStr(laenge) + QStringLiteral(" (") +
+                                   notes.join(QStringLiteral(", ")) + QStringLiteral(")"));
         });
     });
+}
+
+void Measurement::drawPolygon(const std::vector<QPoint>& points, DrawingSurface& surface) {
+    if (points.empty())
+        return;
+    surface.moveTo(points.front().x(), points.front().y());
+    for (std::size_t i = 1; i < points.size(); ++i)
+        surface.lineTo(points[i].x(), points[i].y());
+    surface.lineTo(points.front().x(), points.front().y());
 }
 
 void Measurement::measureAllAccepted(const std::vector<MeasuredBody>& bodies,

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,12 @@ public:
     // the far one, a record from end to end), kept in the history as a step "Auto Length".
     void autoLengthClick(int X, int Y, const std::vector<QPoint>& midline, RecordDetail detail,
                          DrawingSurface& surface, DataView& view);
+    // The same with the object's outline drawn too, first, thin in the pen's colour (a closed
+    // polygon in pixels of the displayed picture; none for an empty one), and `notes` on what
+    // was left out after the length in the length read-out: "57 (legs and antennae left out)".
+    // The outline and the read-out are part of the step.
+    void autoLengthClick(const MeasuredBody& body, const std::vector<QPoint>& outline,
+                         const QStringList& notes, DrawingSurface& surface, DataView& view);
     // A press at (X, Y) in Auto Length that found nothing: says why in the read-outs, and
     // records, draws and counts nothing.
     void autoLengthMissed(int X, int Y, const QString& reason, DataView& view);
@@ -189,6 +196,8 @@ private:
     double sizeOfViewPixels(std::int32_t viewPixels) const;
     double sizeOfScanPixels(double fullSizePixels) const;
     void drawCrossHair(int X, int Y, DrawingSurface& surface) const;
+    // A closed polygon through `points`, with the current pen.
+    static void drawPolygon(const std::vector<QPoint>& points, DrawingSurface& surface);
     void showPress(int X, int Y, DataView& view);
     // Puts a completed record into row `number` of the table.
     void showRecord(const tanimal& r, DataView& view) const;
