@@ -31,6 +31,7 @@ AutoLengthBar::AutoLengthBar(QWidget* parent) : QWidget(parent) {
     layout->addWidget(Sensitivity);
     layout->addSpacing(12);
     layout->addWidget(TailAppendages);
+    layout->addStretch(1);
 }
 
 double AutoLengthBar::sensitivity() const {

@@ -1,5 +1,5 @@
 #pragma once
-// Beside the mode's read-out while Auto Length is the mode: how faint an outline still counts
+// Under the mode's read-out while Auto Length is the mode: how faint an outline still counts
 // (normal or raised) and whether setae and a tail spine count in the length. What the user
 // chooses holds for the rest of the run, whatever modes come between; hidden in every other mode.
 

@@ -48,17 +48,18 @@ TForm2::TForm2(Measurement& measurement) : measurement_(measurement) {
     ModeReadout = new QLabel(line);
     CalibrationReadout = new QLabel(line);
     ZoomReadout = new QLabel(line);
-    AutoLengthLine = new AutoLengthBar(line);
-    AutoLengthLine->hide();
     for (QLabel* readout : {ModeReadout, CalibrationReadout, ZoomReadout}) {
         readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
         // The texts never widen the window: a narrow one shows what fits.
         readout->setMinimumWidth(1);
         lineLayout->addWidget(readout);
-        if (readout == ModeReadout)
-            lineLayout->addWidget(AutoLengthLine);
     }
     lineLayout->addStretch(1);
+    // Right under the mode's read-out, on a row of its own: beside it the line's texts would no
+    // longer fit the window.
+    AutoLengthLine = new AutoLengthBar(line);
+    AutoLengthLine->hide();
+    rows->addWidget(AutoLengthLine);
     NoticeLine = new QWidget(line);
     auto* noticeLayout = new QHBoxLayout(NoticeLine);
     noticeLayout->setContentsMargins(0, 0, 0, 0);

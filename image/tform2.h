@@ -141,7 +141,7 @@ public:
     // Below the picture: the mode the next click is processed in, the calibration in force and
     // the zoom.
     QLabel* ModeReadout = nullptr;
-    // Beside the mode's read-out while Auto Length is the mode: its sensitivity and what counts
+    // Under the mode's read-out while Auto Length is the mode: its sensitivity and what counts
     // as body.
     AutoLengthBar* AutoLengthLine = nullptr;
     QLabel* CalibrationReadout = nullptr;
