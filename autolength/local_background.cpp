@@ -50,7 +50,8 @@ void LocalBackground::sampleTileRow(int row) {
     const int y1 = std::min(picture_.height(), y0 + kTile);
     // Every second pixel of every second row (a thousand samples a tile), read as a press reads
     // the picture.
-    const cv::Mat samples = sampledGrey(PicturePixels{picture_}, QRect(0, y0, picture_.width(), y1 - y0), 2);
+    const cv::Mat samples =
+        sampledGrey(PicturePixels{picture_}, QRect(0, y0, picture_.width(), y1 - y0), 2);
     // The grain: smoothed levels along a quarter and three quarters down the tiles, as the pixels
     // are compared.
     std::vector<cv::Mat> smoothed;
