@@ -5,12 +5,14 @@
 // raised once). The pictures are drawn with exact geometry (here and by the Auto Length tests'
 // real sheets) and put on the clipboard.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineF>
+#include <QMouseEvent>
 #include <cmath>
 #include <functional>
 
@@ -77,9 +79,18 @@ protected:
         Form1->ColorBox1->selectName(QStringLiteral("clBlack"));
         Form1->ColorBox1->selectName(QStringLiteral("clRed"));
     }
-    // A press at (x, y) of the displayed picture with `modifiers` held.
-    static void press(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        Form2->pressed({at, Qt::LeftButton, modifiers});
+    // A press at (x, y) of the displayed picture.
+    static void press(QPoint at) { Form2->pressed({at}); }
+    // A click with Shift held at (x, y) of the picture shown at 100 %, as the mouse gives it.
+    static void shiftClick(QPoint at) {
+        QWidget* control = Form2->Image1;
+        const QPointF global = control->mapToGlobal(QPointF(at));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton,
+                          Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(control, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                            Qt::NoButton, Qt::ShiftModifier);
+        QApplication::sendEvent(control, &release);
     }
     static QString lengthReadout() { return Form3->Label3->text(); }
     const tanimal& lastRecord() const {
@@ -323,7 +334,8 @@ TEST_F(AutoLengthSensitivity, ATranslucentBodyIsFoundWholeAtTheRaisedSensitivity
     EXPECT_EQ(lengthReadout(), "faint outline: raise the sensitivity");
 
     // Shift + press: raised for this press alone.
-    press(kGut, Qt::ShiftModifier);
+    ASSERT_EQ(Form2->zoom().step(), 0);
+    shiftClick(kGut);
     ASSERT_EQ(theMeasurement().number, 1);
     EXPECT_NEAR(lastRecord().length, 300, 0.03 * 300 + 2) << "the body, not its gut of 160";
     EXPECT_EQ(bar().Sensitivity->currentText(), "normal");
