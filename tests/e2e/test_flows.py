@@ -661,7 +661,8 @@ class Flows(Flow):
         # Length on the example's top left worm), keep its event loop from ever being idle
         # until the last is handled, for seconds: the recovery file is written all the same,
         # within a second of the first record. Killed 1.2 s after it goes on, it holds the
-        # records up to some moment before, each complete.
+        # records up to some moment before, each complete. (The first click records the worm;
+        # the others, on the worm already measured, record nothing and only keep the loop busy.)
         p = self.start(scanner_txt=b"Flatbed 300 dpi;12\r\n")
         example = self.load_example()
         p.key("ctrl+5")
