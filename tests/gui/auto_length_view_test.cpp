@@ -176,6 +176,16 @@ TEST_F(AutoLengthOutline, IsDrawnOnTheFullSizeViewAtItsScale) {
     EXPECT_NEAR(d.area, kPi * kLength * kWidth / 4, 0.02 * kPi * kLength * kWidth / 4);
 }
 
+TEST_F(AutoLengthOutline, AnObjectMeasuredInOneViewIsKnownInTheOther) {
+    press({500, 325});
+    ASSERT_EQ(theMeasurement().number, 1);
+    Form1->Scale();
+    ASSERT_TRUE(Form2->fullSizeView());
+    press(onEllipse(kCentre, kLength, kWidth, kDegrees, 180, 0.8).toPoint());
+    EXPECT_EQ(theMeasurement().number, 1);
+    EXPECT_EQ(lengthReadout(), "already measured as object 1");
+}
+
 TEST_F(AutoLengthOutline, ABodyWithNothingLeftOutShowsItsLengthAlone) {
     press({500, 325});
     ASSERT_EQ(theMeasurement().number, 1);
