@@ -174,7 +174,7 @@ std::optional<MeasuredRow> measureRow(const QImage& picture, const TickRow& row,
             continue;
         const QRect rect = frame.transposed ? QRect(QPoint(sLow, qLow), QPoint(sHigh, qHigh))
                                             : QRect(QPoint(qLow, sLow), QPoint(qHigh, sHigh));
-        const cv::Mat grey = smoothedGrey(picture, rect);
+        const cv::Mat grey = smoothedGrey(PicturePixels{picture}, rect);
 
         points.clear();
         const int lines = sHigh - sLow + 1;
