@@ -20,6 +20,7 @@
 #include "image/picture_view.h"
 #include "measurement/measurement.h"
 
+class AutoLengthTool;
 class DataView;
 class MeasureAllBar;
 class MeasureAllTool;
@@ -114,6 +115,12 @@ public:
     void updateOverlay(const QRect& pictureRect);
     // The picture is about to be replaced or written to: the current tool lets go of it.
     void pictureWillChange();
+
+    // Auto Length's tool, and whether a press of it (or of Measure All's press outside a review) is
+    // still being measured or waits; waits until all of them are recorded.
+    AutoLengthTool* autoLengthTool() const;
+    bool measuringPresses() const;
+    void waitForPresses();
 
     // Measure All's command: every object of the full-size picture found for review.
     void findObjects();
