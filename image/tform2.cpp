@@ -301,6 +301,7 @@ void TForm2::setPenColour(const QColor& colour) {
 
 void TForm2::Image1MouseDown(int X, int Y) {
     pressed({QPoint(X, Y)});
+    waitForPresses();
 }
 
 void TForm2::pressed(const ToolPress& press) {

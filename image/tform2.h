@@ -87,7 +87,8 @@ public:
     // A menu is closing to carry out a command: that command does not take the mouse's place.
     void menuClosing() { ScrollBox->menuClosing(); }
 
-    // A press at pixel (X, Y) of the displayed picture, as a press of the left button there.
+    // A press at pixel (X, Y) of the displayed picture, as a press of the left button there,
+    // recorded before it returns (a press the tool measures on a worker thread is waited for).
     void Image1MouseDown(int X, int Y);
     // A press of any button: it goes to the current tool.
     void pressed(const ToolPress& press);

@@ -197,6 +197,7 @@ TEST_F(AutoLengthPresses, UndoWhileAPressIsMeasuredTakesBackTheStepBeforeIt) {
 struct Ending {
     const char* name;
     std::function<void()> end;
+    friend void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 };
 
 class AutoLengthPressesEnded : public AutoLengthPresses,
@@ -351,6 +352,13 @@ TEST_F(MidlineEnd, OnlyTheRecordOfTheLastStepCanBeCorrected) {
     Form1->undoClick();
     EXPECT_EQ(theMeasurement().correctableMidline(), nullptr) << "no record left";
     Form1->redoClick();
+    ASSERT_NE(theMeasurement().correctableMidline(), nullptr);
+    // A step since that recorded nothing (a calibration): the record is no longer the last step's.
+    theMeasurement().putExactCalibrationInForce(48, CalibrationKind::Resolution,
+                                                QStringLiteral("from the picture's resolution"),
+                                                QStringLiteral("Resolution Calibration"), *Form3);
+    EXPECT_EQ(theMeasurement().correctableMidline(), nullptr);
+    Form1->undoClick();
     ASSERT_NE(theMeasurement().correctableMidline(), nullptr);
     // Another measurement begun: the midline belongs to what can no longer be taken back, and a
     // press at its end is a press.
