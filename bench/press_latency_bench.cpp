@@ -24,7 +24,6 @@
 #include "autolength/body_length.h"
 #include "bench/bench_support.h"
 #include "bench/scan_inputs.h"
-#include "image/auto_length_tool.h"
 #include "image/tform2.h"
 #include "measurement/measurement.h"
 #include "picture/tform1.h"
@@ -34,7 +33,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kPresses = 5;
 
 struct SpiralPicture {
@@ -46,17 +44,12 @@ struct SpiralPicture {
 // The spiral on paper, written once to the inputs folder.
 const SpiralPicture& spiralPicture() {
     static const SpiralPicture picture = [] {
-        const double b = 8 / (2 * kPi);
-        std::vector<QPointF> points;
-        double theta = 2 * kPi, along = 0;
-        while (along < 670000) {
-            const QPointF p = b * theta * QPointF(std::cos(theta), std::sin(theta));
-            if (!points.empty())
-                along += QLineF(points.back(), p).length();
-            points.push_back(p);
-            theta += 2.0 / (b * theta);
-        }
-        const int side = static_cast<int>(2 * b * theta) + 300;
+        double along = 0;
+        const std::vector<QPointF> points = spiralLine(670000, 8, &along);
+        double radius = 0;
+        for (const QPointF& p : points)
+            radius = std::max(radius, std::hypot(p.x(), p.y()));
+        const int side = static_cast<int>(2 * radius) + 300;
         const QPointF centre(side / 2.0, side / 2.0);
         QImage sheet = paperPicture(side, side, QImage::Format_RGB888, Ground::Light, 5);
         {

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A thread 4 pixels wide wound as a spiral with turns 8 pixels apart, `length` long along its
 // centre line, centred on `centre`; `on` is a point of it, halfway along.
 struct Spiral {
@@ -35,18 +33,12 @@ struct Spiral {
 };
 
 Spiral spiralAt(QPointF centre, double length) {
-    const double b = 8 / (2 * kPi);
     Spiral s;
-    double theta = 2 * kPi, along = 0;
-    while (along < length) {
-        const QPointF p = centre + b * theta * QPointF(std::cos(theta), std::sin(theta));
-        if (!s.points.empty())
-            along += QLineF(s.points.back(), p).length();
-        s.points.push_back(p);
-        theta += 2.0 / (b * theta);
-    }
+    s.points = spiralLine(length, 8, &s.length);
+    for (QPointF& p : s.points)
+        p += centre;
     s.on = s.points[s.points.size() / 2].toPoint();
-    s.length = along + 4;
+    s.length += 4;
     return s;
 }
 
@@ -162,9 +154,20 @@ TEST_F(AutoLengthPresses, FiveFastPressesOnLongThreadsAreRecordedInOrderWhileThe
 TEST_F(AutoLengthPresses, AQuickPressIsRecordedAtOnce) {
     const int showingsBefore = busyCursorShowings();
     pressAt(kEllipse.toPoint());
-    EXPECT_FALSE(Form2->measuringPresses());
+    Form2->waitForPresses();
     ASSERT_EQ(theMeasurement().number, 1);
     EXPECT_NEAR(theMeasurement().animals[0].detail->length, 200, 200 * 0.01 + 2);
+    // A measurement that ends at once (whatever this build's speed): recorded before the press
+    // returns, without the wait cursor.
+    tool().setMeasure([](const QImage&, QPoint p, const BodyOptions&) {
+        BodyLength body;
+        body.midline = BodyMidline{{QPointF(p.x() - 50, p.y()), QPointF(p.x() + 50, p.y())}, 100};
+        return body;
+    });
+    pressAt(QPoint(100, 2400));
+    EXPECT_FALSE(Form2->measuringPresses());
+    ASSERT_EQ(theMeasurement().number, 2);
+    EXPECT_EQ(theMeasurement().animals[1].detail->length, 100);
     EXPECT_EQ(busyCursorShowings(), showingsBefore) << "no wait cursor for a quick press";
     // Off the picture, it says so at once too.
     pressAt(QPoint(-5, 10));
