@@ -2,6 +2,7 @@
 
 #include <QLineF>
 #include <QPainter>
+#include <QPointer>
 #include <QPolygonF>
 #include <QRect>
 #include <QSemaphore>
@@ -197,9 +198,18 @@ void AutoLengthTool::stop() {
     if (!wasBusy)
         return;
     busyCursor_.reset();
-    window_.showNotice(QStringLiteral("Auto Length stopped: ") + QString::number(dropped) +
-                       (dropped == 1 ? QStringLiteral(" press") : QStringLiteral(" presses")) +
-                       QStringLiteral(" not measured"));
+    // Said once what stopped them (another mode, another picture) is done with the line under
+    // the picture, which it clears.
+    const QString notice = QStringLiteral("Auto Length stopped: ") + QString::number(dropped) +
+                           (dropped == 1 ? QStringLiteral(" press") : QStringLiteral(" presses")) +
+                           QStringLiteral(" not measured");
+    QMetaObject::invokeMethod(
+        &window_,
+        [window = QPointer<TForm2>(&window_), notice] {
+            if (window)
+                window->showNotice(notice);
+        },
+        Qt::QueuedConnection);
     Q_EMIT idle();
 }
 

@@ -215,6 +215,8 @@ TEST_P(AutoLengthPressesEnded, DropsThePressesUnderWay) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     settle();
     EXPECT_EQ(theMeasurement().number, 0);
+    EXPECT_EQ(Form2->NoticeReadout->text(), "Auto Length stopped: 2 presses not measured");
+    EXPECT_TRUE(Form2->NoticeReadout->isVisibleTo(Form2));
     EXPECT_TRUE(messages.errors.empty());
 }
 
@@ -231,7 +233,12 @@ TEST_F(AutoLengthPresses, AStoppedPressSaysHowManyWentUnmeasured) {
     pressAt(spiralSheet().spirals[2].on);
     ASSERT_TRUE(Form2->measuringPresses());
     tool().pictureWillChange();
+    settle();
     EXPECT_EQ(Form2->NoticeReadout->text(), "Auto Length stopped: 3 presses not measured");
+    // Once; the next change of the measurement makes it old.
+    Form1->AutoLength1Click();
+    settle();
+    EXPECT_EQ(Form2->NoticeReadout->text(), "");
 }
 
 // A bar of 600 x 30 pixels lying across a 900 x 400 picture from x = 100 to 700 at y = 200:
