@@ -93,7 +93,8 @@ protected:
         Form1->AutoLength1Click();
     }
     void TearDown() override {
-        Form2->waitForPresses();
+        if (Form2)
+            Form2->waitForPresses();
         AppFixture::TearDown();
     }
     static void pressAt(QPoint pixel) { Form2->Image1->press(Form2->Image1->screenAt(pixel)); }
@@ -226,6 +227,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"SeriesMode", [] { Form1->Seriesmeasurment(); }},
                       Ending{"PictureWillChange", [] { Form2->pictureWillChange(); }}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+TEST_F(AutoLengthPresses, TheProgramEndingStopsThePressesFirst) {
+    // The worker reads the main window's pictures, which go first: it is stopped before (the
+    // sanitizer build sees a read after they went).
+    pressAt(spiralSheet().spirals[0].on);
+    pressAt(spiralSheet().spirals[1].on);
+    ASSERT_TRUE(Form2->measuringPresses());
+    stop();
+    EXPECT_EQ(Form2, nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
 
 TEST_F(AutoLengthPresses, AStoppedPressSaysHowManyWentUnmeasured) {
     pressAt(spiralSheet().spirals[0].on);
