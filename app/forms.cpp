@@ -79,6 +79,9 @@ void destroyForms() {
     // it is read from still exist. Otherwise the order does not matter: listeners go with their
     // objects, and what the recovery file would write once the windows are gone is nothing.
     recovery.reset();
+    // A press still being measured reads the main window's pictures: it ends before they go.
+    if (Form2)
+        Form2->pictureWillChange();
     deleteWindow(Form1);
     deleteWindow(Form2);
     deleteWindow(Form3);

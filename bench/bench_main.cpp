@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     registerRulerBenchmarks();
     registerMeasureAllBenchmarks();
     registerMeasureAllWindowBenchmarks();
+    registerPressLatencyBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     stopProgram();
     benchmark::Shutdown();

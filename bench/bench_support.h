@@ -125,3 +125,4 @@ void registerBatchBenchmarks();
 void registerRulerBenchmarks();
 void registerMeasureAllBenchmarks();
 void registerMeasureAllWindowBenchmarks();
+void registerPressLatencyBenchmarks();

@@ -135,7 +135,21 @@ void ImageControl::press(QPoint screen, Qt::MouseButton button, Qt::KeyboardModi
     Q_EMIT mousePressed(pictureAt(screen), button, modifiers, doubleClick);
 }
 
+void ImageControl::drawnOn(const QRect& rect) {
+    picture_.changed(rect);
+    const QRect screen = screenRect(rect);
+    if (++repaintsPending_ <= kSeparateRepaints) {
+        update(screen);
+    } else {
+        repaintBox_ |= screen;
+        update(repaintBox_);
+    }
+    startPreparing();
+}
+
 void ImageControl::paintEvent(QPaintEvent* event) {
+    repaintsPending_ = 0;
+    repaintBox_ = QRect();
     QPainter painter(this);
     const QRect shown = screenPictureRect();
     if (testAttribute(Qt::WA_OpaquePaintEvent)) {

@@ -122,9 +122,12 @@ private:
     std::vector<QRgb> row_;
     Overlay overlay_;
     // Repaints only what it drew on.
-    PictureSurface surface_{picture_, [this](const QRect& rect) {
-                                picture_.changed(rect);
-                                update(screenRect(rect));
-                                startPreparing();
-                            }};
+    PictureSurface surface_{picture_, [this](const QRect& rect) { drawnOn(rect); }};
+    // Repaints what the surface drew on. The widget's dirty region costs more with every piece it
+    // holds: past kSeparateRepaints pieces before the next paint, the rest are repainted as one
+    // box (a midline of thousands of segments would otherwise take half a second to draw).
+    void drawnOn(const QRect& rect);
+    static constexpr int kSeparateRepaints = 256;
+    int repaintsPending_ = 0;
+    QRect repaintBox_;
 };

@@ -307,6 +307,7 @@ void MeasureAllTool::discard() {
 }
 
 void MeasureAllTool::leave() {
+    single_.leave();
     if (state_ == State::Searching) {
         stopSearch();
         bar_.setReadout(QStringLiteral("Measure All ended: nothing recorded"));
@@ -362,6 +363,8 @@ void MeasureAllTool::press(const ToolPress& press) {
 }
 
 void MeasureAllTool::move(QPoint pixel, Qt::MouseButtons buttons) {
+    if (state_ == State::Idle)
+        single_.move(pixel, buttons);
     if (!pressing_ || !(buttons & Qt::LeftButton))
         return;
     const QRect before = QRect(pressedAt_, dragTo_).normalized();
@@ -374,6 +377,8 @@ void MeasureAllTool::move(QPoint pixel, Qt::MouseButtons buttons) {
 }
 
 void MeasureAllTool::release(QPoint pixel, Qt::MouseButton button) {
+    if (state_ == State::Idle)
+        single_.release(pixel, button);
     if (!pressing_ || button != Qt::LeftButton)
         return;
     pressing_ = false;
@@ -432,6 +437,8 @@ void MeasureAllTool::repaintAll() {
 
 void MeasureAllTool::paintOverlay(QPainter& painter, const QRect& exposed,
                                   const ImageControl& control) const {
+    if (state_ == State::Idle)
+        single_.paintOverlay(painter, exposed, control);
     if (state_ != State::Reviewing)
         return;
     // Full-size coordinates (pixel centres on whole numbers) to the control's: through the

@@ -75,6 +75,9 @@ public:
     QProgressDialog* progress() const { return progress_; }
     // While searching: waits until the worker has ended and its result is taken.
     void waitForSearch();
+    // What a press outside a review measures with.
+    AutoLengthTool& singlePress() { return single_; }
+    const AutoLengthTool& singlePress() const { return single_; }
 
     void press(const ToolPress& press) override;
     void move(QPoint pixel, Qt::MouseButtons buttons) override;

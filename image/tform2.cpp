@@ -314,6 +314,7 @@ void TForm2::setPenColour(const QColor& colour) {
 
 void TForm2::Image1MouseDown(int X, int Y) {
     pressed({QPoint(X, Y)});
+    waitForPresses();
 }
 
 void TForm2::pressed(const ToolPress& press) {
@@ -329,6 +330,23 @@ void TForm2::updateOverlay(const QRect& pictureRect) {
 
 void TForm2::pictureWillChange() {
     tool_->pictureWillChange();
+}
+
+AutoLengthTool* TForm2::autoLengthTool() const {
+    return dynamic_cast<AutoLengthTool*>(tools_.at(ToolKind::AutoLength).get());
+}
+
+bool TForm2::measuringPresses() const {
+    const AutoLengthTool* single = autoLengthTool();
+    const MeasureAllTool* all = measureAllTool();
+    return (single && single->busy()) || (all && all->singlePress().busy());
+}
+
+void TForm2::waitForPresses() {
+    if (AutoLengthTool* single = autoLengthTool())
+        single->waitUntilIdle();
+    if (MeasureAllTool* all = measureAllTool())
+        all->singlePress().waitUntilIdle();
 }
 
 MeasureAllTool* TForm2::measureAllTool() const {

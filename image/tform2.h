@@ -22,6 +22,7 @@
 #include "measurement/measurement.h"
 
 class AutoLengthBar;
+class AutoLengthTool;
 class DataView;
 class MeasureAllBar;
 class MeasureAllTool;
@@ -88,7 +89,8 @@ public:
     // A menu is closing to carry out a command: that command does not take the mouse's place.
     void menuClosing() { ScrollBox->menuClosing(); }
 
-    // A press at pixel (X, Y) of the displayed picture, as a press of the left button there.
+    // A press at pixel (X, Y) of the displayed picture, as a press of the left button there,
+    // recorded before it returns (a press the tool measures on a worker thread is waited for).
     void Image1MouseDown(int X, int Y);
     // A press of any button: it goes to the current tool.
     void pressed(const ToolPress& press);
@@ -116,6 +118,12 @@ public:
     void updateOverlay(const QRect& pictureRect);
     // The picture is about to be replaced or written to: the current tool lets go of it.
     void pictureWillChange();
+
+    // Auto Length's tool, and whether a press of it (or of Measure All's press outside a review) is
+    // still being measured or waits; waits until all of them are recorded.
+    AutoLengthTool* autoLengthTool() const;
+    bool measuringPresses() const;
+    void waitForPresses();
 
     // Measure All's command: every object of the full-size picture found for review.
     void findObjects();

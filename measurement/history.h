@@ -52,6 +52,9 @@ public:
     Step* takeBack();
     // The last step taken back, now counted as done again; nullptr when there is none.
     Step* doAgain();
+    // The last step done, still counted as done; nullptr when there is none.
+    Step* lastDone() { return canUndo() ? &steps_[done_ - 1] : nullptr; }
+    const Step* lastDone() const { return canUndo() ? &steps_[done_ - 1] : nullptr; }
 
     // A new history: nothing to undo or redo. Returns whether anything was dropped.
     bool clear();

@@ -12,6 +12,7 @@
 #include "measurement/data_view.h"
 #include "measurement/drawing_surface.h"
 #include "measurement/in_force.h"
+#include "measurement/midline_end.h"
 #include "platform/convert.h"
 
 namespace {
@@ -42,6 +43,60 @@ void thenChanged(Measurement& m, Work&& work) {
         throw;
     }
     Q_EMIT m.changed();
+}
+
+const QString kAutoLengthStep = QStringLiteral("Auto Length");
+const QString kMidlineEndStep = QStringLiteral("Midline End");
+
+// A step's drawing that a later step took off to draw its own in its place: both steps reach it.
+class SharedDrawing : public DrawingChange {
+public:
+    explicit SharedDrawing(std::shared_ptr<DrawingChange> drawing) : drawing_(std::move(drawing)) {}
+    void takeOff() override { drawing_->takeOff(); }
+    void putBack() override { drawing_->putBack(); }
+    std::size_t bytes() const override { return sizeof(*this) + drawing_->bytes(); }
+    const std::shared_ptr<DrawingChange>& drawing() const { return drawing_; }
+
+private:
+    std::shared_ptr<DrawingChange> drawing_;
+};
+
+// What a step drew in place of an earlier step's drawing (`replaced`, taken off first): taking it
+// off puts the earlier one back, putting it back takes that off again.
+class ReplacingDrawing : public DrawingChange {
+public:
+    ReplacingDrawing(std::shared_ptr<DrawingChange> replaced, std::shared_ptr<DrawingChange> own)
+        : replaced_(std::move(replaced)), own_(std::move(own)) {}
+    void takeOff() override {
+        if (own_)
+            own_->takeOff();
+        replaced_->putBack();
+    }
+    void putBack() override {
+        replaced_->takeOff();
+        if (own_)
+            own_->putBack();
+    }
+    // The replaced drawing is weighed with its own step.
+    std::size_t bytes() const override { return sizeof(*this) + (own_ ? own_->bytes() : 0); }
+    const std::shared_ptr<DrawingChange>& own() const { return own_; }
+
+private:
+    std::shared_ptr<DrawingChange> replaced_;
+    std::shared_ptr<DrawingChange> own_;
+};
+
+// What `step` drew of its record, shared so that a later step can take it off and put it back.
+std::shared_ptr<DrawingChange> shareRecordDrawing(Step& step) {
+    if (const auto* replacing = dynamic_cast<const ReplacingDrawing*>(step.drawing.get()))
+        return replacing->own();
+    if (const auto* shared = dynamic_cast<const SharedDrawing*>(step.drawing.get()))
+        return shared->drawing();
+    if (!step.drawing)
+        return nullptr;
+    std::shared_ptr<DrawingChange> drawing(std::move(step.drawing));
+    step.drawing = std::make_unique<SharedDrawing>(drawing);
+    return drawing;
 }
 
 }  // namespace
@@ -190,7 +245,7 @@ void Measurement::autoLengthClick(const MeasuredBody& body, const std::vector<QP
     if (body.midline.empty())
         return;
     thenChanged(*this, [&] {
-        keepStep(QStringLiteral("Auto Length"), surface, view, [&](DrawingSurface& s, DataView& v) {
+        keepStep(kAutoLengthStep, surface, view, [&](DrawingSurface& s, DataView& v) {
             // Under the midline and the number, which say more.
             drawPolygon(outline, s);
             recordBody(body.press.x(), body.press.y(), body.midline, body.detail,
@@ -209,6 +264,52 @@ void Measurement::drawPolygon(const std::vector<QPoint>& points, DrawingSurface&
     for (std::size_t i = 1; i < points.size(); ++i)
         surface.lineTo(points[i].x(), points[i].y());
     surface.lineTo(points.front().x(), points.front().y());
+}
+
+const RecordDetail* Measurement::correctableMidline() const {
+    const Step* last = history_.lastDone();
+    if (!last || (last->name != kAutoLengthStep && last->name != kMidlineEndStep))
+        return nullptr;
+    // The step ended with this record the last one, and nothing has changed since.
+    if (number < 1 || animals.size() < static_cast<std::size_t>(number) ||
+        last->after.fields.number != number)
+        return nullptr;
+    const tanimal& r = animals[static_cast<std::size_t>(number - 1)];
+    if (!r.detail || r.detail->method != RecordDetail::Method::Auto || r.detail->path.size() < 2)
+        return nullptr;
+    return r.detail.get();
+}
+
+void Measurement::moveMidlineEnd(const std::vector<QPointF>& path,
+                                 const std::vector<QPoint>& midline,
+                                 const std::vector<QPoint>& outline, DrawingSurface& surface,
+                                 DataView& view) {
+    const RecordDetail* current = correctableMidline();
+    if (!current || midline.empty() || path.size() < 2)
+        return;
+    RecordDetail detail = *current;
+    detail.path = path;
+    detail.length = polylineLength(path);
+    const std::shared_ptr<DrawingChange> replaced = shareRecordDrawing(*history_.lastDone());
+    const std::size_t record = static_cast<std::size_t>(number - 1);
+    const int X = mousex;
+    const int Y = mousey;
+    thenChanged(*this, [&] {
+        keepStep(
+            kMidlineEndStep, surface, view,
+            [&](DrawingSurface& s, DataView& v) {
+                if (replaced)
+                    replaced->takeOff();
+                // The record as it was before it was recorded, then recorded again along the
+                // midline as it is now.
+                animals[record].number -= 1;
+                number -= 1;
+                anzahl_klicks -= 1;
+                drawPolygon(outline, s);
+                recordBody(X, Y, midline, std::move(detail), RecordDetail::Method::Auto, s, v);
+            },
+            moment(record, counted.size()), replaced);
+    });
 }
 
 void Measurement::measureAllAccepted(const std::vector<MeasuredBody>& bodies,
@@ -366,9 +467,15 @@ void Measurement::click(int X, int Y, DrawingSurface& surface, DataView& view) {
 
 void Measurement::keepStep(const QString& name, DrawingSurface& surface, DataView& view,
                            const Work& work) {
+    keepStep(name, surface, view, work, beforeStep(), nullptr);
+}
+
+void Measurement::keepStep(const QString& name, DrawingSurface& surface, DataView& view,
+                           const Work& work, ClickMoment before,
+                           const std::shared_ptr<DrawingChange>& replaced) {
     Step step;
     step.name = name;
-    step.before = beforeStep();
+    step.before = std::move(before);
     JournalingView journaling(view, step.view);
     surface.startKeeping();
     std::exception_ptr failure;
@@ -379,6 +486,8 @@ void Measurement::keepStep(const QString& name, DrawingSurface& surface, DataVie
     }
     step.after = moment(step.before.firstRecord, step.before.firstCounted);
     step.drawing = surface.takeKept();
+    if (replaced)
+        step.drawing = std::make_unique<ReplacingDrawing>(replaced, std::move(step.drawing));
     history_.add(std::move(step));
     if (failure)
         std::rethrow_exception(failure);

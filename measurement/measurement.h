@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "measurement/history.h"
@@ -67,6 +68,18 @@ public:
     // The outline and the read-out are part of the step.
     void autoLengthClick(const MeasuredBody& body, const std::vector<QPoint>& outline,
                          const QStringList& notes, DrawingSurface& surface, DataView& view);
+    // The record whose midline an end may be dragged of: the last one, while the step that
+    // recorded it ("Auto Length", or a "Midline End" since) is the last one done; nullptr
+    // otherwise.
+    const RecordDetail* correctableMidline() const;
+    // The last record's midline with an end dragged: `path` in full-size pixels, `midline` in
+    // pixels of the displayed picture. Its drawing is replaced, its length and size follow, and
+    // the record is kept otherwise; one step "Midline End". The object's `outline` (pixels of the
+    // displayed picture, none for an empty one) is drawn again under it. Nothing while
+    // correctableMidline() is none.
+    void moveMidlineEnd(const std::vector<QPointF>& path, const std::vector<QPoint>& midline,
+                        const std::vector<QPoint>& outline, DrawingSurface& surface,
+                        DataView& view);
     // A press at (X, Y) in Auto Length that found nothing: says why in the read-outs, and
     // records, draws and counts nothing.
     void autoLengthMissed(int X, int Y, const QString& reason, DataView& view);
@@ -169,6 +182,10 @@ private:
     // half way is kept with what it changed so far, and the failure is thrown on.
     using Work = std::function<void(DrawingSurface& surface, DataView& view)>;
     void keepStep(const QString& name, DrawingSurface& surface, DataView& view, const Work& work);
+    // The same, with what it may change as it is `before`, and drawn in place of `replaced` (an
+    // earlier step's drawing, which `work` takes off).
+    void keepStep(const QString& name, DrawingSurface& surface, DataView& view, const Work& work,
+                  ClickMoment before, const std::shared_ptr<DrawingChange>& replaced);
     // Takes a done step back, or does a step taken back again: one swap of what it changed and
     // what is there now.
     void swapStep(Step& step, DataView& view);

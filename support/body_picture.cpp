@@ -1,5 +1,7 @@
 #include "support/body_picture.h"
 
+#include <QLineF>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -301,6 +303,22 @@ QRectF BodyShape::bounds() const {
     for (const Part& part : parts_)
         r = r.isNull() ? partBounds(part) : r.united(partBounds(part));
     return r;
+}
+
+std::vector<QPointF> spiralLine(double length, double spacing, double* along) {
+    const double b = spacing / (2 * kPi);
+    std::vector<QPointF> points;
+    double theta = 2 * kPi, done = 0;
+    while (done < length) {
+        const QPointF p = b * theta * QPointF(std::cos(theta), std::sin(theta));
+        if (!points.empty())
+            done += QLineF(points.back(), p).length();
+        points.push_back(p);
+        theta += 2.0 / (b * theta);
+    }
+    if (along)
+        *along = done;
+    return points;
 }
 
 QImage paperPicture(int width, int height, QImage::Format format, Ground ground,

@@ -18,6 +18,11 @@
 // The point `distance` from `from` towards `degrees` (clockwise from the x axis, y pointing down).
 QPointF pointAlong(QPointF from, double distance, double degrees);
 
+// The centre line of a thread wound as an Archimedean spiral round (0, 0), its turns `spacing`
+// apart, from its first full turn out until it is `length` long: points about a pixel apart.
+// `along` (if given) gets the line's exact length.
+std::vector<QPointF> spiralLine(double length, double spacing, double* along = nullptr);
+
 // A shape made of simple parts, by its signed distance (negative inside): exact for rectangles,
 // strokes and arcs, close to the outline for ellipses.
 class BodyShape {

@@ -67,6 +67,8 @@ void ProgramSession::click(int x, int y, Qt::MouseButton button) {
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, button, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(control, &release);
+    // Recorded, as a test that reads the record next expects.
+    Form2->waitForPresses();
 }
 
 const QImage& ProgramSession::shown() const {

@@ -35,7 +35,8 @@ public:
     // included, until nothing is left to do.
     static void settle();
 
-    // A press of `button` at pixel (x, y) of the image control, and its release.
+    // A press of `button` at pixel (x, y) of the image control, and its release; returns once
+    // whatever it measures is recorded.
     void click(int x, int y, Qt::MouseButton button = Qt::LeftButton);
     // The displayed picture.
     const QImage& shown() const;

@@ -309,17 +309,9 @@ struct Spiral {
 };
 
 Spiral spiral(double length, double spacing = 12) {
-    const double b = spacing / (2 * kPi);
-    std::vector<QPointF> points;
-    double theta = 2 * kPi, along = 0;
-    while (along < length) {
-        const QPointF p = b * theta * QPointF(std::cos(theta), std::sin(theta));
-        if (!points.empty())
-            along += distance(points.back(), p);
-        points.push_back(p);
-        theta += 2.0 / (b * theta);
-    }
-    const int side = static_cast<int>(2 * b * theta) + 300;
+    double along = 0;
+    const std::vector<QPointF> points = spiralLine(length, spacing, &along);
+    const int side = static_cast<int>(2 * std::hypot(points.back().x(), points.back().y())) + 300;
     const QPointF centre(side / 2.0, side / 2.0);
     Spiral s;
     s.picture = paperPicture(side, side, QImage::Format_RGB888, Ground::Light);
