@@ -72,6 +72,39 @@ StatisticsPage::StatisticsPage(StatisticsModel* model, QWidget* parent)
     widthRow->addWidget(BinWidth);
     widthRow->addWidget(BinWidthUsed, 1);
 
+    Table = new QTableView;
+    Table->setModel(model_);
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->verticalHeader()->hide();
+    Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Table->verticalHeader()->setDefaultSectionSize(24);
+    Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Table->horizontalHeader()->setHighlightSections(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(widthRow);
+    layout->addWidget(Table, 2);
+
+    ContextMenu = new QMenu(this);
+
+    redrawTimer_ = new QTimer(this);
+    redrawTimer_->setSingleShot(true);
+    redrawTimer_->setInterval(0);
+    connect(redrawTimer_, &QTimer::timeout, this, &StatisticsPage::redraw);
+    connect(BinWidth, &QLineEdit::textChanged, this, &StatisticsPage::scheduleRedraw);
+    // Records announced are taken at the redraw, which redraws only if they changed anything.
+    connect(model_, &StatisticsModel::recordsOutdated, this, [this] {
+        if (!redrawTimer_->isActive())
+            redrawTimer_->start();
+    });
+    connect(model_, &StatisticsModel::sampleChanged, this, &StatisticsPage::scheduleRedraw);
+    scheduleRedraw();
+}
+
+QChartView* StatisticsPage::chartView() {
+    if (Chart)
+        return Chart;
     chart_ = new QChart;
     chart_->legend()->setAlignment(Qt::AlignBottom);
     chart_->setMargins(QMargins(4, 4, 4, 4));
@@ -92,36 +125,20 @@ StatisticsPage::StatisticsPage(StatisticsModel* model, QWidget* parent)
     series_->attachAxis(axisY_);
     Chart = new QChartView(chart_);
     Chart->setRenderHint(QPainter::Antialiasing, false);
+    // Between the bin width and the table, as it always stood.
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, Chart, 3);
+    layout()->activate();
+    // What the page followed while it had no chart is drawn now, every bar anew; a change not
+    // yet taken is drawn by the redraw already on its way.
+    drawnTop_ = -1;
+    if (!dirty_)
+        drawChart(sample().labels(), drawn_, drawnSeparator_);
+    return Chart;
+}
 
-    Table = new QTableView;
-    Table->setModel(model_);
-    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Table->verticalHeader()->hide();
-    Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Table->verticalHeader()->setDefaultSectionSize(24);
-    Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    Table->horizontalHeader()->setHighlightSections(false);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(widthRow);
-    layout->addWidget(Chart, 3);
-    layout->addWidget(Table, 2);
-
-    ContextMenu = new QMenu(this);
-
-    redrawTimer_ = new QTimer(this);
-    redrawTimer_->setSingleShot(true);
-    redrawTimer_->setInterval(0);
-    connect(redrawTimer_, &QTimer::timeout, this, &StatisticsPage::redraw);
-    connect(BinWidth, &QLineEdit::textChanged, this, &StatisticsPage::scheduleRedraw);
-    // Records announced are taken at the redraw, which redraws only if they changed anything.
-    connect(model_, &StatisticsModel::recordsOutdated, this, [this] {
-        if (!redrawTimer_->isActive())
-            redrawTimer_->start();
-    });
-    connect(model_, &StatisticsModel::sampleChanged, this, &StatisticsPage::scheduleRedraw);
-    scheduleRedraw();
+void StatisticsPage::showEvent(QShowEvent* event) {
+    chartView();
+    QWidget::showEvent(event);
 }
 
 const SizeSample& StatisticsPage::sample() const {
@@ -174,6 +191,13 @@ void StatisticsPage::redraw() {
 
 void StatisticsPage::drawChart(const std::vector<QString>& labels, const Histogram& h,
                                const QString& separator) {
+    if (!chart_) {
+        // Kept to be drawn when the chart is made.
+        drawn_ = h;
+        drawnSeparator_ = separator;
+        drawnCalibrated_ = sample().calibrated();
+        return;
+    }
     // Replicates come in the order of their first record: a new one comes last, an undo takes the
     // last away. The bar sets of the replicates in front that stay are kept, the others go, and
     // the new ones are handed over together, so that the chart lays out once.
@@ -302,6 +326,7 @@ void StatisticsPage::saveChartTo(const QString& path) {
                         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     }
     redraw();
+    chartView();
     // A page on a tab not shown may never have been laid out: it is laid out now at the size of the
     // area its tab would fill.
     if (!isVisible()) {
@@ -315,7 +340,7 @@ void StatisticsPage::saveChartTo(const QString& path) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (suffix == u"png") {
-        if (!Chart->grab().save(&buffer, "PNG"))
+        if (!chartView()->grab().save(&buffer, "PNG"))
             throw Error(QStringLiteral("Cannot make a PNG picture of the chart"));
     } else {
         QSvgGenerator svg;

@@ -70,8 +70,12 @@ public:
     QLabel* BinWidthLabel = nullptr;  // "Bin width:"
     QLineEdit* BinWidth = nullptr;    // empty: automatic
     QLabel* BinWidthUsed = nullptr;   // the width drawn, and how it came about
-    QChartView* Chart = nullptr;
     QTableView* Table = nullptr;
+    // The chart's view, made when the page is first shown or the chart is first asked for (Qt
+    // Charts' graphics view costs some megabytes a session that never looks at it need not hold),
+    // drawing what the page has followed so far.
+    QChartView* chartView();
+    bool chartMade() const { return Chart != nullptr; }
     // Shown on a right click anywhere on the page but the bin width field; the data window's owner
     // fills it with the commands that work on the page.
     QMenu* ContextMenu = nullptr;
@@ -79,6 +83,7 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -93,6 +98,7 @@ private:
     bool dirty_ = true;
     QTimer* redrawTimer_ = nullptr;
 
+    QChartView* Chart = nullptr;
     QChart* chart_ = nullptr;
     QStackedBarSeries* series_ = nullptr;
     QCategoryAxis* axisX_ = nullptr;

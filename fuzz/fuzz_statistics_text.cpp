@@ -16,6 +16,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,10 +82,13 @@ void checkNumberField(const QString& field, double value, const QString& separat
     QString ascii = field;
     if (separator != u".")
         ascii.replace(separator, QStringLiteral("."));
-    bool ok = false;
-    const double back = ascii.toDouble(&ok);
-    FUZZ_CHECK(ok);
-    FUZZ_CHECK(std::fabs(back - rounded) <= 1e-14 * std::fabs(rounded));
+    // Read back in extended precision: 15 digits of a value next to the largest double may stand
+    // for a number beyond it.
+    const std::string text = ascii.toStdString();
+    char* end = nullptr;
+    const long double back = std::strtold(text.c_str(), &end);
+    FUZZ_CHECK(end == text.c_str() + text.size() && std::isfinite(back));
+    FUZZ_CHECK(std::fabs(back - rounded) <= 1e-14L * std::fabs(static_cast<long double>(rounded)));
 }
 
 void checkText(const std::vector<Summary>& rows, const QString& separator) {

@@ -54,7 +54,7 @@ void StatisticsModel::setRows(std::vector<Summary> rows) {
     // view repaints those rows only.
     std::vector<int> changed;
     for (std::size_t r = 0; r < keep; ++r) {
-        if (rows[r] == rows_[r])
+        if (sameFigures(rows[r], rows_[r]))
             continue;
         rows_[r] = rows[r];
         texts_[r] = statisticsFields(rows_[r], separator_);

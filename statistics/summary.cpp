@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "statistics/value_order.h"
+
 std::ostream& operator<<(std::ostream& os, const Summary& s) {
     os << '{' << s.replicate.toStdString() << " n=" << s.n << " mean=" << s.mean << " sd=";
     if (s.sd)
@@ -9,6 +11,12 @@ std::ostream& operator<<(std::ostream& os, const Summary& s) {
     else
         os << "none";
     return os << " median=" << s.median << " min=" << s.min << " max=" << s.max << '}';
+}
+
+bool sameFigures(const Summary& a, const Summary& b) {
+    return a.replicate == b.replicate && a.n == b.n && sameValue(a.mean, b.mean) &&
+           a.sd.has_value() == b.sd.has_value() && (!a.sd || sameValue(*a.sd, *b.sd)) &&
+           sameValue(a.median, b.median) && sameValue(a.min, b.min) && sameValue(a.max, b.max);
 }
 
 Summary summarize(const QString& replicate, std::span<const double> sorted) {

@@ -23,6 +23,10 @@ struct Summary {
 
 std::ostream& operator<<(std::ostream& os, const Summary& s);
 
+// The same figures bit for bit (-0 apart from +0, a NaN the same as itself), where == takes -0
+// for +0: a row that keeps its figures by == may still have changed.
+bool sameFigures(const Summary& a, const Summary& b);
+
 // The statistics of `sorted`, which holds at least one value, in ascending order. Sums are taken
 // in extended precision, of the differences from the middle value for the mean and of the squared
 // deviations from the mean in a second pass, so that equal values have exactly their value as mean

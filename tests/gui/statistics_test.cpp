@@ -40,9 +40,9 @@ std::vector<QStringList> tableOf(const StatisticsPage& page) {
 }
 
 // The stacked bar sets a page's chart draws: their labels and counts.
-std::vector<std::pair<QString, std::vector<int>>> barsOf(const StatisticsPage& page) {
+std::vector<std::pair<QString, std::vector<int>>> barsOf(StatisticsPage& page) {
     std::vector<std::pair<QString, std::vector<int>>> out;
-    const auto* series = qobject_cast<QStackedBarSeries*>(page.Chart->chart()->series()[0]);
+    const auto* series = qobject_cast<QStackedBarSeries*>(page.chartView()->chart()->series()[0]);
     for (const QBarSet* set : series->barSets()) {
         std::vector<int> counts;
         for (int i = 0; i < set->count(); ++i)
@@ -97,6 +97,37 @@ TEST_F(Statistics, AThirdPageBesideTheOthers) {
     EXPECT_EQ(page()->BinWidthUsed->text(), "no records");
     EXPECT_EQ(header(0), "Replicate");
     EXPECT_EQ(header(6), "Max");
+}
+
+// The chart is made when the page is first shown, with what the page followed until then: a
+// session that never looks at it does not hold Qt Charts' graphics view.
+TEST_F(Statistics, TheChartIsMadeWhenThePageIsFirstShown) {
+    ASSERT_NE(Form3->PageControl1->currentIndex(), 2);
+    twoReplicates();
+    settle();
+    EXPECT_FALSE(page()->chartMade());
+    EXPECT_EQ(Form3->findChild<QChartView*>(), nullptr);
+    EXPECT_EQ(table(), kTwoReplicates);  // the table follows all along
+    // A change still on its way when the page is shown is drawn too.
+    Form3->setReplicateText(QStringLiteral("R3"));
+    series({61});
+    Form3->PageControl1->setCurrentIndex(2);
+    EXPECT_TRUE(page()->chartMade());
+    settle();
+    // 61, 87, 99, 120: quartiles 80.5 and 104.25, 2 x 23.75 / cbrt(4) = 29.9, so 20 pixels;
+    // bins 60, 80, 100 and 120.
+    EXPECT_EQ(bars(), (std::vector<std::pair<QString, std::vector<int>>>{
+                          {"R1", {0, 1, 0, 1}}, {"R2", {0, 1, 0, 0}}, {"R3", {1, 0, 0, 0}}}));
+    const auto axes = page()->chartView()->chart()->axes(Qt::Horizontal);
+    ASSERT_EQ(axes.size(), 1);
+    EXPECT_EQ(axes[0]->titleText(), "Length [pixels]");
+    // Made once: later changes go to the same chart.
+    QChartView* made = page()->chartView();
+    Form1->undoClick();
+    settle();
+    EXPECT_EQ(page()->chartView(), made);
+    EXPECT_EQ(bars(), (std::vector<std::pair<QString, std::vector<int>>>{{"R1", {1, 0, 1}},
+                                                                         {"R2", {1, 0, 0}}}));
 }
 
 TEST_F(Statistics, FollowsClicksUndoRedoAndANewMeasurement) {
@@ -169,8 +200,8 @@ TEST_F(Statistics, MillimetresWhileACalibrationIsInForce) {
     EXPECT_EQ(table(),
               (std::vector<QStringList>{{"R1", "2", "3.34", "1.18", "3.34", "2.5", "4.17"},
                                         {"All", "2", "3.34", "1.18", "3.34", "2.5", "4.17"}}));
-    auto* series = qobject_cast<QStackedBarSeries*>(page()->Chart->chart()->series()[0]);
-    const auto axes = page()->Chart->chart()->axes(Qt::Horizontal, series);
+    auto* series = qobject_cast<QStackedBarSeries*>(page()->chartView()->chart()->series()[0]);
+    const auto axes = page()->chartView()->chart()->axes(Qt::Horizontal, series);
     ASSERT_EQ(axes.size(), 1);
     EXPECT_EQ(axes[0]->titleText(), "Size [mm]");
     // The two values are one IQR apart: 2 x 0.835 / cbrt(2) = 1.33, so 1 mm; bins 2 to 4.
@@ -242,7 +273,7 @@ TEST_F(Statistics, TheContextMenuHoldsTheCommands) {
     EXPECT_EQ(actions[0], Form1->CopyStatistics);
     EXPECT_EQ(actions[1], Form1->SaveChart);
     // A right click on the chart reaches the page.
-    QWidget* viewport = page()->Chart->viewport();
+    QWidget* viewport = page()->chartView()->viewport();
     const QPoint at(50, 50);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &event);
@@ -254,13 +285,13 @@ TEST_F(Statistics, SaveChartWritesPngAndSvg) {
     twoReplicates();
     Form3->PageControl1->setCurrentIndex(2);
     settle();
-    const QSize shown = page()->Chart->size();
+    const QSize shown = page()->chartView()->size();
 
     dialogs.answer(path(QStringLiteral("chart.png")));
     Form1->SaveChart->trigger();
     const QImage png(path(QStringLiteral("chart.png")), "PNG");
     ASSERT_FALSE(png.isNull());
-    EXPECT_EQ(png.size(), shown * page()->Chart->devicePixelRatio());
+    EXPECT_EQ(png.size(), shown * page()->chartView()->devicePixelRatio());
 
     dialogs.answer(path(QStringLiteral("chart.SVG")));
     Form1->SaveChart->trigger();
@@ -288,7 +319,7 @@ TEST_F(Statistics, SaveChartFromAnotherPage) {
     // As big as it is on its tab.
     Form3->PageControl1->setCurrentIndex(2);
     settle();
-    EXPECT_EQ(png.size(), page()->Chart->size() * page()->Chart->devicePixelRatio());
+    EXPECT_EQ(png.size(), page()->chartView()->size() * page()->chartView()->devicePixelRatio());
 }
 
 TEST_F(Statistics, SaveChartRefusesOtherNames) {
@@ -387,8 +418,8 @@ TEST_F(Statistics, FollowsTheSystemsDecimalSeparatorWhenItChanges) {
     if (qgetenv("LC_ALL") != "de_DE.UTF-8")
         GTEST_SKIP() << "runs under LC_ALL=de_DE.UTF-8";
     const auto axisLabels = [] {
-        auto* axis =
-            qobject_cast<QCategoryAxis*>(page()->Chart->chart()->axes(Qt::Horizontal).value(0));
+        auto* axis = qobject_cast<QCategoryAxis*>(
+            page()->chartView()->chart()->axes(Qt::Horizontal).value(0));
         return axis ? axis->categoriesLabels() : QStringList();
     };
     twoReplicates();

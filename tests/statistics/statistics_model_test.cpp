@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QObject>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,21 @@ TEST(StatisticsModel, TellsItsViewsWhichRowsChanged) {
     // No records left.
     model.setRecords(records, 0, false);
     EXPECT_EQ(spy.take(), (std::vector<std::string>{"removed 0-1", "sample"}));
+}
+
+// The rows hold the sample's own figures, whatever they were before: lengths whose sizes are the
+// same numbers but for a -0, switched to sizes, leave rows equal by == and yet changed.
+TEST(StatisticsModel, RowsAreTheSamplesFiguresBitForBit) {
+    StatisticsModel model;
+    const std::vector<tanimal> records{record(QStringLiteral("R1"), 1284, 1284),
+                                       record(QStringLiteral("R1"), -1536, -1536),
+                                       record(QStringLiteral("R1"), 0, -0.0)};
+    model.setRecords(records, 3, false);
+    model.setRecords(records, 3, true);
+    ASSERT_EQ(model.summaries().size(), 2u);
+    EXPECT_TRUE(std::signbit(model.summaries()[0].median));
+    EXPECT_TRUE(sameFigures(model.summaries()[0], model.sample().summaries()[0]));
+    EXPECT_EQ(model.index(0, 4).data().toString(), QStringLiteral("0"));
 }
 
 TEST(StatisticsModel, AsksForTheRecordsOnceWhenNextRead) {
