@@ -542,7 +542,7 @@ void TForm1::calibrateFromRuler() {
             const std::optional<double> stated =
                 pictureResolution.offered() ? std::optional(pictureResolution.pixelsPerMm())
                                             : std::nullopt;
-            ruler = findRuler(Bitmap, stated);
+            ruler = findRuler(Bitmap, stated, &bitmapAsLoaded);
         }
         if (!ruler) {
             Form2->showNotice(
