@@ -735,10 +735,11 @@ TEST(MeasureAllSheetThroughTheWindow, RecordsTheAnimalsWithinAutoLengthsToleranc
             EXPECT_EQ(t.twice, 0) << kind;
         }
     }
-    std::printf("%d records, %d on no animal (the fibres)\n", m.number, onNothing);
+    std::printf("%d records, %d on no animal (the fibres and the ruler)\n", m.number, onNothing);
     EXPECT_GE(found, 0.99 * animals);
     EXPECT_GE(inTolerance, 0.99 * animals);
-    EXPECT_LE(onNothing, 12) << "the fibres, for the review to reject";
+    // The ruler lies whole on the sheet, paper all round it: a press measures it.
+    EXPECT_LE(onNothing, 12 + 1) << "the fibres and the ruler, for the review to reject";
 }
 
 // The bundled scan's objects as the window exports them after a Measure All whose review accepts
