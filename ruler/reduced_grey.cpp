@@ -3,6 +3,7 @@
 #include <QSysInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -11,58 +12,47 @@
 
 namespace {
 
-// The colour of pixel x of `row` as R, G, B (all three the level on a grey picture).
-void addColour(const QImage& picture, const uchar* row, int x, int sign, int sums[3]) {
-    if (picture.format() == QImage::Format_Grayscale8) {
-        for (int c = 0; c < 3; ++c)
-            sums[c] += sign * row[x];
-    } else if (picture.format() == QImage::Format_RGB888) {
-        for (int c = 0; c < 3; ++c)
-            sums[c] += sign * row[3 * x + c];
+// Writes `colour` into the pixel at `p` of a picture's rows of `type` (RGB888 bytes, 0xAARRGGBB
+// words, or grey levels).
+void putColour(uchar* p, int type, QRgb colour) {
+    if (type == CV_8UC1) {
+        *p = static_cast<uchar>(qRed(colour));
+    } else if (type == CV_8UC3) {
+        p[0] = static_cast<uchar>(qRed(colour));
+        p[1] = static_cast<uchar>(qGreen(colour));
+        p[2] = static_cast<uchar>(qBlue(colour));
     } else {
-        const QRgb p = reinterpret_cast<const QRgb*>(row)[x];
-        sums[0] += sign * qRed(p);
-        sums[1] += sign * qGreen(p);
-        sums[2] += sign * qBlue(p);
+        std::memcpy(p, &colour, sizeof colour);
     }
 }
 
-// The blocks of `grey` (reduced by `factor`) that hold pixels kept in `asLoaded`, made again
-// from the colours as loaded.
-void restoreLoaded(const QImage& picture, int factor, const LoadedPixels& asLoaded, cv::Mat& grey) {
-    const QRect blocks(0, 0, grey.cols * factor, grey.rows * factor);
-    std::vector<QPoint> marked;  // blocks, in order of rows
-    asLoaded.forEachIn(blocks,
+// The blocks of `reduced` (`blocks` reduced by `factor`) that hold pixels kept in `asLoaded`,
+// made again as `reduced` was made but from the colours as loaded.
+void restoreLoaded(const cv::Mat& blocks, int factor, const LoadedPixels& asLoaded,
+                   cv::Mat& reduced) {
+    std::vector<QPoint> marked;
+    asLoaded.forEachIn(QRect(0, 0, blocks.cols, blocks.rows),
                        [&](int x, int y, QRgb) { marked.emplace_back(x / factor, y / factor); });
     const auto before = [](QPoint a, QPoint b) {
         return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
     };
     std::sort(marked.begin(), marked.end(), before);
     marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
-    if (marked.empty())
-        return;
-    cv::Mat means(static_cast<int>(marked.size()), 1, CV_8UC3);
-    const int n = factor * factor;
-    for (std::size_t i = 0; i < marked.size(); ++i) {
-        const QRect block(marked[i].x() * factor, marked[i].y() * factor, factor, factor);
-        int sums[3] = {0, 0, 0};
-        for (int y = block.top(); y <= block.bottom(); ++y)
-            for (int x = block.left(); x <= block.right(); ++x)
-                addColour(picture, picture.constScanLine(y), x, 1, sums);
-        asLoaded.forEachIn(block, [&](int x, int y, QRgb loaded) {
-            addColour(picture, picture.constScanLine(y), x, -1, sums);
-            sums[0] += qRed(loaded);
-            sums[1] += qGreen(loaded);
-            sums[2] += qBlue(loaded);
+    const int type = blocks.type();
+    const std::size_t pixelBytes = blocks.elemSize();
+    cv::Mat block, mean;
+    for (const QPoint& m : marked) {
+        const cv::Rect rect(m.x() * factor, m.y() * factor, factor, factor);
+        blocks(rect).copyTo(block);
+        asLoaded.forEachIn(QRect(rect.x, rect.y, factor, factor), [&](int x, int y, QRgb colour) {
+            putColour(block.ptr(y - rect.y) + pixelBytes * (x - rect.x), type, colour);
         });
-        uchar* mean = means.ptr<uchar>(static_cast<int>(i));
-        for (int c = 0; c < 3; ++c)
-            mean[c] = static_cast<uchar>((sums[c] + n / 2) / n);
+        if (factor == 1)
+            mean = block;
+        else
+            cv::resize(block, mean, cv::Size(1, 1), 0, 0, cv::INTER_AREA);
+        std::memcpy(reduced.ptr(m.y()) + pixelBytes * m.x(), mean.ptr(0), pixelBytes);
     }
-    cv::Mat levels;
-    cv::cvtColor(means, levels, cv::COLOR_RGB2GRAY);
-    for (std::size_t i = 0; i < marked.size(); ++i)
-        grey.at<uchar>(marked[i].y(), marked[i].x()) = levels.at<uchar>(static_cast<int>(i));
 }
 
 }  // namespace
@@ -76,24 +66,11 @@ int reductionFactor(QSize size) {
 }
 
 cv::Mat reducedGrey(const QImage& picture, int factor, const LoadedPixels* asLoaded) {
-    if (asLoaded && !asLoaded->empty()) {
-        cv::Mat grey = reducedGrey(picture, factor);
-        if (!grey.empty())
-            restoreLoaded(picture.format() == QImage::Format_Grayscale8 ||
-                                  picture.format() == QImage::Format_RGB888 ||
-                                  picture.format() == QImage::Format_RGB32 ||
-                                  picture.format() == QImage::Format_ARGB32 ||
-                                  picture.format() == QImage::Format_ARGB32_Premultiplied
-                              ? picture
-                              : picture.convertToFormat(QImage::Format_RGB888),
-                          factor, *asLoaded, grey);
-        return grey;
-    }
     if (picture.format() != QImage::Format_RGB888 && picture.format() != QImage::Format_RGB32 &&
         picture.format() != QImage::Format_ARGB32 &&
         picture.format() != QImage::Format_ARGB32_Premultiplied &&
         picture.format() != QImage::Format_Grayscale8)
-        return reducedGrey(picture.convertToFormat(QImage::Format_RGB888), factor);
+        return reducedGrey(picture.convertToFormat(QImage::Format_RGB888), factor, asLoaded);
     const int width = picture.width() / factor;
     const int height = picture.height() / factor;
     if (width == 0 || height == 0)
@@ -116,10 +93,15 @@ cv::Mat reducedGrey(const QImage& picture, int factor, const LoadedPixels* asLoa
     // The blocks that fit: an exact whole factor takes OpenCV's fast path of block means.
     const cv::Mat blocks = whole(cv::Rect(0, 0, width * factor, height * factor));
     cv::Mat reduced;
+    const bool marked = asLoaded && !asLoaded->empty();
     if (factor == 1)
-        reduced = blocks;
+        reduced = marked ? blocks.clone() : blocks;
     else
         cv::resize(blocks, reduced, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+    // Where marks were drawn since, their blocks from the colours as loaded: each block's mean
+    // is its own (a whole factor), so the same as though no mark had been drawn.
+    if (marked)
+        restoreLoaded(blocks, factor, *asLoaded, reduced);
     if (code < 0)
         return factor == 1 ? reduced.clone() : reduced;
     cv::Mat grey;
