@@ -78,6 +78,7 @@ BodyLength measured(const QImage& fullSize, QPoint press, const BodyOptions& opt
     result.area = outline.area;
     result.feret = outline.feret;
     result.bounds = outline.bounds;
+    result.centroid = outline.centroid;
     if (m.notes & MidlineResult::kAppendages)
         result.notes |= kAppendagesLeftOut;
     if (m.notes & MidlineResult::kSplit)

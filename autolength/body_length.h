@@ -56,6 +56,8 @@ struct BodyLength {
     double feret = 0;
     // The box of its pixels, to their outer edges (pixel (x, y) covers x - 0.5 to x + 0.5).
     QRectF bounds;
+    // The centre of mass of its pixels, full-size coordinates.
+    QPointF centroid;
     // BodyNote bits.
     unsigned notes = 0;
     // The notes for the read-out: kAppendagesLeftOutText, kSplitFromTouchingText.

@@ -74,7 +74,11 @@ ObjectOutline objectOutline(const cv::Mat& mask, QPoint origin, double tolerance
     for (const cv::Point& p : simple)
         o.polygon.emplace_back(origin.x() + p.x, origin.y() + p.y);
 
-    o.area = cv::countNonZero(mask);
+    const cv::Moments moments = cv::moments(mask, true);
+    o.area = moments.m00;
+    if (moments.m00 > 0)
+        o.centroid =
+            QPointF(origin.x() + moments.m10 / moments.m00, origin.y() + moments.m01 / moments.m00);
     o.feret = widestAcross(largest) + 1;
     const cv::Rect box = cv::boundingRect(mask);
     o.bounds = QRectF(origin.x() + box.x - 0.5, origin.y() + box.y - 0.5, box.width, box.height);

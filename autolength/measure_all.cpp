@@ -198,8 +198,11 @@ bool sameBody(const BodyMidline& a, const BodyMidline& b, double halfWidth) {
 }
 
 MeasureAllResult measureAll(const QImage& picture, const MeasureAllSettings& options) {
-    return measureAll(picture, options,
-                      [&picture](QPoint pixel) { return measureBodyLength(picture, pixel, 0); });
+    BodyOptions press;
+    press.asLoaded = options.asLoaded;
+    return measureAll(picture, options, [&picture, &press](QPoint pixel) {
+        return measureBodyLength(picture, pixel, press);
+    });
 }
 
 MeasureAllResult measureAll(const QImage& picture, const MeasureAllSettings& options,
@@ -237,7 +240,7 @@ MeasureAllResult measureAll(const QImage& picture, const MeasureAllSettings& opt
     };
 
     // The ground, from samples of every tile; then the objects, band by band.
-    LocalBackground background(picture);
+    LocalBackground background(picture, options.asLoaded);
     step(
         background.tileRows(), [&](int row) { background.sampleTileRow(row); }, 0, kSampling);
     if (stopped())

@@ -579,10 +579,6 @@ void TForm1::calibrateFromResolution() {
     });
 }
 
-const QImage& TForm1::scanAsLoaded() const {
-    return Bitmap;
-}
-
 namespace {
 
 // A dialog that has chosen no path yet offers `name` beside the picture.
@@ -631,7 +627,7 @@ void TForm1::exportEcoTaxa() {
         std::vector<EcoTaxaObject> objects;
         for (ObjectRow& row : rows) {
             const QByteArray png =
-                pngBytes(makeVignette(scanAsLoaded(), row.outline->bbox, row.pxPerMm));
+                pngBytes(makeVignette(Bitmap, row.outline->bbox, row.pxPerMm, &bitmapAsLoaded));
             objects.push_back({std::move(row), png});
         }
         writeEcoTaxaArchive(ExportEcoTaxaDialog.FileName, objects, softwareName());

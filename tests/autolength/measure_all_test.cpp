@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QLineF>
+#include <QPainter>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "autolength/measure_all.h"
+#include "bitmap/loaded_pixels.h"
 #include "support/body_sheet.h"
 #include "tests/support/printers.h"
 
@@ -685,6 +687,57 @@ TEST(MeasureAllRun, OtherFormatsGiveTheSameObjects) {
                         0.01 * a.candidates[i].body.midline->length + pixels)
                 << "format " << format;
     }
+}
+
+TEST(MeasureAllRun, MarksDrawnIntoThePictureSinceAreNeitherFoundNorMeasured) {
+    // What Full Size draws into the picture: records' midlines and numbers, click lines across
+    // animals, cross-hairs, on a third of the sheet's animals and on the paper beside them.
+    const BodySheet& sheet = smallSheet();
+    QImage marked = sheet.picture.copy();
+    {
+        QPainter painter(&marked);
+        for (std::size_t i = 0; i < sheet.animals.size(); i += 3) {
+            const SheetAnimal& a = sheet.animals[i];
+            painter.setPen(QPen(Qt::white, 2));
+            painter.drawLine(a.rear, a.front);
+            painter.fillRect(QRectF(a.front + QPointF(4, -6), QSizeF(14, 12)), Qt::white);
+            painter.setPen(QPen(Qt::black, 1));
+            const QPointF across = QPointF(-(a.front - a.rear).y(), (a.front - a.rear).x()) * 0.6;
+            painter.drawLine(a.inside - across, a.inside + across);
+            painter.drawLine(a.inside + QPointF(-40, 30), a.inside + QPointF(40, 30));
+            painter.drawLine(a.inside + QPointF(0, 10), a.inside + QPointF(0, 60));
+        }
+        // A line on the bare paper: an object where the marks are read as they are.
+        painter.setPen(QPen(Qt::black, 2));
+        painter.drawLine(QPointF(30, 2380), QPointF(200, 2380));
+    }
+    LoadedPixels loaded;
+    loaded.keepBeforeReplacing(sheet.picture, marked);
+    ASSERT_FALSE(loaded.empty());
+    ASSERT_FALSE(loaded.full());
+
+    const MeasureAllResult before = measureAll(sheet.picture);
+    MeasureAllSettings options;
+    options.asLoaded = &loaded;
+    const MeasureAllResult after = measureAll(marked, options);
+    EXPECT_EQ(after.candidates.size(), 60u);
+    expectSameCandidates(before, after);
+    for (std::size_t i = 0; i < std::min(before.candidates.size(), after.candidates.size()); ++i)
+        EXPECT_EQ(before.candidates[i].body.midline->length,
+                  after.candidates[i].body.midline->length);
+    EXPECT_EQ(after.counts.tooSmall, before.counts.tooSmall);
+    EXPECT_EQ(after.counts.onEdge, before.counts.onEdge);
+    EXPECT_EQ(after.counts.refused, before.counts.refused);
+
+    // Read as they are, the marks are found and measured.
+    const MeasureAllResult asDrawn = measureAll(marked);
+    int changed = std::abs(static_cast<int>(asDrawn.candidates.size()) - 60);
+    for (std::size_t i = 0; i < std::min<std::size_t>(60, asDrawn.candidates.size()); ++i)
+        changed +=
+            asDrawn.candidates[i].body.midline->points != before.candidates[i].body.midline->points
+                ? 1
+                : 0;
+    EXPECT_GT(changed, 10);
 }
 
 TEST(MeasureAllPairs, OneBodyFoundFromTwoObjectsIsOneCandidate) {
