@@ -300,9 +300,6 @@ enum class Unevenness { Vignette, Panel30, Panel60, Dish };
 struct GroundCase {
     const char* name;
     Unevenness unevenness;
-    // Whether a press finds its background there (it takes it near the commonest level of the
-    // whole picture, and with a panel over more than half of it that is the panel's).
-    bool pressCopes = true;
 };
 
 void PrintTo(const GroundCase& c, std::ostream* os) {
@@ -373,8 +370,8 @@ TEST_P(UnevenGround, EveryAnimalOnThePaperIsFoundAndNothingElse) {
     const MeasureAllResult measured = measureAll(sheet.picture);
     const std::map<std::string, Tally> tally = tallied(sheet, measured);
     print(tally);
-    if (!GetParam().pressCopes)
-        return;
+    // The press takes its background from its own neighbourhood: also beside a panel over more
+    // than half of the sheet.
     for (const auto& [kind, t] : tally) {
         EXPECT_EQ(t.found, t.animals) << kind;
         EXPECT_EQ(t.twice, 0) << kind;
@@ -387,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
     Grounds, UnevenGround,
     ::testing::Values(GroundCase{"Vignette", Unevenness::Vignette},
                       GroundCase{"DarkPanelOver30Percent", Unevenness::Panel30},
-                      GroundCase{"DarkPanelOver60Percent", Unevenness::Panel60, false},
+                      GroundCase{"DarkPanelOver60Percent", Unevenness::Panel60},
                       GroundCase{"RoundDishWithDarkCorners", Unevenness::Dish}),
     [](const auto& info) { return std::string(info.param.name); });
 
