@@ -53,7 +53,8 @@ cv::Mat pieceAtFullSize(const ObjectRegion& region, const MidlineResult& m) {
 BodyLength measured(const QImage& fullSize, QPoint press, const BodyOptions& options) {
     BodyLength result;
     const PicturePixels pixels{fullSize, options.asLoaded};
-    RegionSearch search = findObjectRegion(pixels, press, options.reach, options.sensitivity);
+    RegionSearch search = findObjectRegion(pixels, press, options.reach, options.sensitivity,
+                                           options.pictureBackgrounds);
     result.window = search.window;
     if (!search.region) {
         result.reason = reasonFor(search.failure);

@@ -16,6 +16,7 @@
 #include "autolength/object_finder.h"
 #include "autolength/object_seeds.h"
 #include "autolength/parallel_jobs.h"
+#include "autolength/picture_window.h"
 #include "autolength/reading_order.h"
 
 namespace {
@@ -198,8 +199,11 @@ bool sameBody(const BodyMidline& a, const BodyMidline& b, double halfWidth) {
 }
 
 MeasureAllResult measureAll(const QImage& picture, const MeasureAllSettings& options) {
+    // The picture's background levels are the same for every press: found once.
+    const BackgroundLevels backgrounds = backgroundLevels(PicturePixels{picture, options.asLoaded});
     BodyOptions press;
     press.asLoaded = options.asLoaded;
+    press.pictureBackgrounds = &backgrounds;
     return measureAll(picture, options, [&picture, &press](QPoint pixel) {
         return measureBodyLength(picture, pixel, press);
     });
