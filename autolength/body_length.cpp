@@ -2,7 +2,6 @@
 
 #include <QLineF>
 #include <cmath>
-#include <mutex>
 
 #include <opencv2/core.hpp>
 
@@ -102,8 +101,7 @@ QStringList BodyLength::noteTexts() const {
 
 BodyLength measureBodyLength(const QImage& fullSize, QPoint press, const BodyOptions& options) {
     // Its windows are small: OpenCV's worker threads would cost more than they give.
-    static std::once_flag oneThread;
-    std::call_once(oneThread, [] { cv::setNumThreads(1); });
+    workOnCallingThreads();
     const CancelScope scope(options.cancelled);
     try {
         return measured(fullSize, press, options);

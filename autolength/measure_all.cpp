@@ -227,6 +227,9 @@ MeasureAllResult measureAll(const QImage& picture, const MeasureAllSettings& opt
                             ? options.threads
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const double minimumSize = std::max(1.0, options.minimumSize);
+    // OpenCV's threads set aside before any of ours uses OpenCV (a press would otherwise do it
+    // while the others are inside its parallel loops).
+    workOnCallingThreads();
     Progress progress(options.progress);
     progress(0);
 

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
+
 #include "autolength/measure_all.h"
 #include "bitmap/loaded_pixels.h"
 #include "support/body_sheet.h"
@@ -575,6 +577,22 @@ TEST(MeasureAllRun, ProgressGrowsToTheEndOnTheCallingThread) {
     // Reported while the presses ran, not only at the end.
     EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](double d) { return d > 0.3 && d < 0.9; }),
               1);
+}
+
+TEST(MeasureAllRun, OpenCvWorksOnTheCallingThreadBeforeItsThreadsStart) {
+    // A press makes OpenCV work on its calling thread, process-wide; made by the first press on
+    // one of measureAll's threads while the others blur in OpenCV's parallel loops, it crashed
+    // the loops' thread pool. (CTest runs each test in a process of its own: here nothing has
+    // pressed before.)
+    const QImage picture = sheetWith({BodyShape::ellipse({700, 700}, 200, 60, 0)});
+    int threadsAtStart = -1;
+    MeasureAllSettings options;
+    options.progress = [&](double done) {
+        if (threadsAtStart < 0 && done == 0)
+            threadsAtStart = cv::getNumThreads();
+    };
+    EXPECT_EQ(measureAll(picture, options).candidates.size(), 1u);
+    EXPECT_EQ(threadsAtStart, 1);
 }
 
 TEST(MeasureAllRun, CancelStopsThePressesAndLeavesNothing) {
