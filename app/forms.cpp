@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ausgabe/tform3.h"
+#include "autolength/picture_window.h"
 #include "files/recovery_file.h"
 #include "image/tform2.h"
 #include "measurement/measurement.h"
@@ -43,6 +44,9 @@ void deleteWindow(T*& window) {
 }  // namespace
 
 void createForms() {
+    // OpenCV's threads set once, before any worker (an Auto Length press, Measure All) or the
+    // ruler's search can be inside one of its parallel loops.
+    workOnCallingThreads();
     measurement = std::make_unique<Measurement>();
     Form1 = new TForm1(*measurement);
     Form2 = new TForm2(*measurement);

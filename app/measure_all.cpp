@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include "autolength/picture_window.h"
 #include "bitmap/vignette.h"
 #include "files/ecotaxa_archive.h"
 #include "files/objects_table.h"
@@ -114,6 +115,9 @@ RunCalibration pictureCalibration(const RunCalibration& run, const QImage& pictu
 
 int runMeasureAll(const MeasureAllOptions& options, const MeasureAllEngine& engine,
                   const MeasureAllStreams& streams, const std::function<qint64()>& memory) {
+    // OpenCV's threads set once, before the workers: one file's ruler search may be inside one of
+    // its parallel loops while another file's Measure All begins.
+    workOnCallingThreads();
     const RunCalibrationResult calibration = resolveRunCalibration(options);
     if (!calibration.warning.isEmpty())
         streams.errorLine(kPrefix + calibration.warning);

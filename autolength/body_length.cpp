@@ -2,7 +2,6 @@
 
 #include <QLineF>
 #include <cmath>
-#include <mutex>
 
 #include <opencv2/core.hpp>
 
@@ -53,7 +52,8 @@ cv::Mat pieceAtFullSize(const ObjectRegion& region, const MidlineResult& m) {
 BodyLength measured(const QImage& fullSize, QPoint press, const BodyOptions& options) {
     BodyLength result;
     const PicturePixels pixels{fullSize, options.asLoaded};
-    RegionSearch search = findObjectRegion(pixels, press, options.reach, options.sensitivity);
+    RegionSearch search = findObjectRegion(pixels, press, options.reach, options.sensitivity,
+                                           options.pictureBackgrounds);
     result.window = search.window;
     if (!search.region) {
         result.reason = reasonFor(search.failure);
@@ -78,6 +78,7 @@ BodyLength measured(const QImage& fullSize, QPoint press, const BodyOptions& opt
     result.area = outline.area;
     result.feret = outline.feret;
     result.bounds = outline.bounds;
+    result.centroid = outline.centroid;
     if (m.notes & MidlineResult::kAppendages)
         result.notes |= kAppendagesLeftOut;
     if (m.notes & MidlineResult::kSplit)
@@ -100,8 +101,7 @@ QStringList BodyLength::noteTexts() const {
 
 BodyLength measureBodyLength(const QImage& fullSize, QPoint press, const BodyOptions& options) {
     // Its windows are small: OpenCV's worker threads would cost more than they give.
-    static std::once_flag oneThread;
-    std::call_once(oneThread, [] { cv::setNumThreads(1); });
+    workOnCallingThreads();
     const CancelScope scope(options.cancelled);
     try {
         return measured(fullSize, press, options);

@@ -15,6 +15,7 @@
 #include <vector>
 
 class LoadedPixels;
+struct BackgroundLevels;
 
 // The midline of a body in the full-size picture's coordinates, in which pixel (x, y) has its
 // centre at (x, y). A polyline from one end of the body to the other; both ends lie on its outline.
@@ -56,6 +57,8 @@ struct BodyLength {
     double feret = 0;
     // The box of its pixels, to their outer edges (pixel (x, y) covers x - 0.5 to x + 0.5).
     QRectF bounds;
+    // Its centre: of what the outline encloses, full-size coordinates.
+    QPointF centroid;
     // BodyNote bits.
     unsigned notes = 0;
     // The notes for the read-out: kAppendagesLeftOutText, kSplitFromTouchingText.
@@ -94,6 +97,10 @@ struct BodyOptions {
     // Asked every millisecond of work or so; true ends the measurement at once, with no midline
     // and the reason kCancelled. For work on another thread that may be abandoned.
     std::function<bool()> cancelled;
+    // The picture's background levels (backgroundLevels, autolength/picture_window.h, of this
+    // picture read with this asLoaded) when the caller knows them already: Measure All finds them
+    // once for all its presses. None: found by the press.
+    const BackgroundLevels* pictureBackgrounds = nullptr;
 };
 
 // Measures the object under `press` (a pixel of `fullSize`): the connected region that stands

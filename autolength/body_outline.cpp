@@ -75,6 +75,19 @@ ObjectOutline objectOutline(const cv::Mat& mask, QPoint origin, double tolerance
         o.polygon.emplace_back(origin.x() + p.x, origin.y() + p.y);
 
     o.area = cv::countNonZero(mask);
+    // The centre of what the outline encloses (the pixels' moments would cost a pass over the
+    // whole window, a quarter of the outline's time); a line a pixel wide encloses nothing: the
+    // mean of its points.
+    const cv::Moments moments = cv::moments(largest);
+    cv::Point2d centre;
+    if (std::abs(moments.m00) > 0) {
+        centre = {moments.m10 / moments.m00, moments.m01 / moments.m00};
+    } else {
+        for (const cv::Point& p : largest)
+            centre += cv::Point2d(p);
+        centre *= 1.0 / static_cast<double>(largest.size());
+    }
+    o.centroid = QPointF(origin.x() + centre.x, origin.y() + centre.y);
     o.feret = widestAcross(largest) + 1;
     const cv::Rect box = cv::boundingRect(mask);
     o.bounds = QRectF(origin.x() + box.x - 0.5, origin.y() + box.y - 0.5, box.width, box.height);

@@ -14,6 +14,7 @@ struct ObjectOutline {
     double area = 0;               // pixels
     double feret = 0;              // from the outer edge of one pixel to that of the other
     QRectF bounds;                 // to the pixels' outer edges
+    QPointF centroid;              // the centre of what the outline encloses
 };
 
 // The outline of the object that `mask` (CV_8U, non-zero on it; its largest piece if several)

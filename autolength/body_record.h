@@ -8,7 +8,7 @@
 #include "measurement/record_detail.h"
 
 // How `body` (with a midline) measured at the full-size pixel `press` is recorded: its midline,
-// the press and the exact length in full-size pixels, method Auto, and where it has one its
-// outline, area, caliper, box (its pixels) and centre. The calibration is the recording
-// measurement's to fill in.
+// the press and the exact length in full-size pixels, method Auto, and the object found: its
+// outline, area, largest caliper, box (its pixels) and centre of mass, for the objects export.
+// The calibration is the recording measurement's to fill in.
 RecordDetail bodyRecordDetail(const BodyLength& body, QPoint press);

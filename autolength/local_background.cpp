@@ -38,7 +38,8 @@ Between between(int pixel, int tiles) {
 
 }  // namespace
 
-LocalBackground::LocalBackground(const QImage& picture) : picture_(picture) {
+LocalBackground::LocalBackground(const QImage& picture, const LoadedPixels* asLoaded)
+    : picture_(picture), pixels_{picture, asLoaded} {
     cols_ = std::max(1, (picture.width() + kTile - 1) / kTile);
     rows_ = std::max(1, (picture.height() + kTile - 1) / kTile);
     modes_ = cv::Mat::zeros(rows_, cols_, CV_8U);
@@ -50,14 +51,13 @@ void LocalBackground::sampleTileRow(int row) {
     const int y1 = std::min(picture_.height(), y0 + kTile);
     // Every second pixel of every second row (a thousand samples a tile), read as a press reads
     // the picture.
-    const cv::Mat samples =
-        sampledGrey(PicturePixels{picture_}, QRect(0, y0, picture_.width(), y1 - y0), 2);
+    const cv::Mat samples = sampledGrey(pixels_, QRect(0, y0, picture_.width(), y1 - y0), 2);
     // The grain: smoothed levels along a quarter and three quarters down the tiles, as the pixels
     // are compared.
     std::vector<cv::Mat> smoothed;
     for (const int y : {y0 + (y1 - y0) / 4, y0 + 3 * (y1 - y0) / 4}) {
         const QRect strip = QRect(0, y - 1, picture_.width(), 3) & picture_.rect();
-        smoothed.push_back(smoothedGrey(PicturePixels{picture_}, strip).row(y - strip.top()));
+        smoothed.push_back(smoothedGrey(pixels_, strip).row(y - strip.top()));
     }
     constexpr int kSamplesAcross = kTile / 2;
     for (int col = 0; col < cols_; ++col) {
@@ -176,7 +176,7 @@ void LocalBackground::finish() {
 cv::Mat LocalBackground::classes(const QRect& rect) const {
     // A pixel more all round, so that the smoothing sees each pixel's own neighbours.
     const QRect read = rect.adjusted(-1, -1, 1, 1) & picture_.rect();
-    const cv::Mat grey = smoothedGrey(PicturePixels{picture_}, read);
+    const cv::Mat grey = smoothedGrey(pixels_, read);
 
     const int width = rect.width();
     std::vector<Between> across(static_cast<std::size_t>(width));

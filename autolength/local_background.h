@@ -10,6 +10,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "autolength/picture_window.h"
+
 class LocalBackground {
 public:
     // What a pixel of `classes` is.
@@ -20,9 +22,10 @@ public:
     static constexpr int kTile = 64;
     static constexpr int kObjectScale = 768;
 
-    // Only the grid is made here; `picture` is read by sampleTileRow and classes, and must
-    // outlive this object.
-    explicit LocalBackground(const QImage& picture);
+    // Only the grid is made here; `picture` is read by sampleTileRow and classes (as loaded
+    // where marks were drawn into it, as a press reads it), and it and `asLoaded` must outlive
+    // this object.
+    explicit LocalBackground(const QImage& picture, const LoadedPixels* asLoaded = nullptr);
 
     int tileRows() const { return rows_; }
     // Reads the samples of one row of tiles. Rows may be sampled on several threads at once.
@@ -43,6 +46,7 @@ public:
 
 private:
     const QImage& picture_;
+    PicturePixels pixels_;  // the picture as a press reads it
     int cols_ = 0, rows_ = 0;
     cv::Mat modes_;                     // CV_8U, each tile's commonest level
     std::vector<std::uint8_t> spread_;  // per tile: a histogram of the grain's deviations

@@ -16,6 +16,7 @@
 #include "autolength/object_finder.h"
 #include "autolength/object_seeds.h"
 #include "autolength/parallel_jobs.h"
+#include "autolength/picture_window.h"
 #include "autolength/reading_order.h"
 
 namespace {
@@ -198,8 +199,14 @@ bool sameBody(const BodyMidline& a, const BodyMidline& b, double halfWidth) {
 }
 
 MeasureAllResult measureAll(const QImage& picture, const MeasureAllSettings& options) {
-    return measureAll(picture, options,
-                      [&picture](QPoint pixel) { return measureBodyLength(picture, pixel, 0); });
+    // The picture's background levels are the same for every press: found once.
+    const BackgroundLevels backgrounds = backgroundLevels(PicturePixels{picture, options.asLoaded});
+    BodyOptions press;
+    press.asLoaded = options.asLoaded;
+    press.pictureBackgrounds = &backgrounds;
+    return measureAll(picture, options, [&picture, &press](QPoint pixel) {
+        return measureBodyLength(picture, pixel, press);
+    });
 }
 
 MeasureAllResult measureAll(const QImage& picture, const MeasureAllSettings& options,
@@ -220,6 +227,9 @@ MeasureAllResult measureAll(const QImage& picture, const MeasureAllSettings& opt
                             ? options.threads
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const double minimumSize = std::max(1.0, options.minimumSize);
+    // OpenCV's threads set aside before any of ours uses OpenCV (a press would otherwise do it
+    // while the others are inside its parallel loops).
+    workOnCallingThreads();
     Progress progress(options.progress);
     progress(0);
 
@@ -237,7 +247,7 @@ MeasureAllResult measureAll(const QImage& picture, const MeasureAllSettings& opt
     };
 
     // The ground, from samples of every tile; then the objects, band by band.
-    LocalBackground background(picture);
+    LocalBackground background(picture, options.asLoaded);
     step(
         background.tileRows(), [&](int row) { background.sampleTileRow(row); }, 0, kSampling);
     if (stopped())

@@ -33,6 +33,11 @@ struct MeasureAllSettings {
     double maximumSize = 0;
     // Threads to work on; 0 for one per core.
     int threads = 0;
+    // The picture's colours as loaded where marks were drawn into it since (Full Size): the
+    // ground, the objects and every press read them in their place, so that no mark is found or
+    // measured (BodyOptions::asLoaded). None: the picture as it is. Nothing may write to it until
+    // measureAll returns.
+    const LoadedPixels* asLoaded = nullptr;
     // When set (from any thread), measureAll stops as soon as the presses under way have ended
     // and returns nothing but `cancelled`.
     const std::atomic<bool>* cancel = nullptr;
@@ -42,7 +47,8 @@ struct MeasureAllSettings {
 
 // One object found, as a press at `press` measured it.
 struct MeasureAllCandidate {
-    // What measureBodyLength(picture, press, 0) returned, whole; its midline is set.
+    // What measureBodyLength returned for a press at `press` (no reach, the settings' asLoaded),
+    // whole; its midline is set.
     BodyLength body;
     QPoint press;      // the full-size pixel pressed
     QRect box;         // the object's extent in full-size pixels
@@ -90,7 +96,8 @@ struct MeasureAllResult {
 // press throws, once its threads have ended.
 MeasureAllResult measureAll(const QImage& fullSize, const MeasureAllSettings& options = {});
 
-// A press on a pixel of the picture, as measureAll makes it: measureBodyLength(fullSize, pixel, 0).
+// A press on a pixel of the picture, as measureAll makes it: measureBodyLength(fullSize, pixel,
+// options) with no reach and the settings' asLoaded.
 using MeasurePress = std::function<BodyLength(QPoint pixel)>;
 // The same with another press, which must be safe to call on several threads at once: for tests of
 // what measureAll makes of what presses return.

@@ -795,14 +795,14 @@ Attempt searchOn(const PicturePixels& pixels, QPoint press, int reach, QRect win
 }  // namespace
 
 RegionSearch findObjectRegion(const PicturePixels& pixels, QPoint press, int reach,
-                              double sensitivity) {
+                              double sensitivity, const BackgroundLevels* known) {
     const QImage& picture = pixels.image;
     RegionSearch search;
     if (picture.isNull() || !picture.rect().contains(press))
         return search;
     const Tuning tuning = tuningFor(sensitivity);
     reach = std::max(0, reach);
-    const BackgroundLevels backgrounds = backgroundLevels(pixels);
+    const BackgroundLevels backgrounds = known ? *known : backgroundLevels(pixels);
     const int half = kFirstMargin + reach;
     QRect window = QRect(press - QPoint(half, half), press + QPoint(half, half)) & picture.rect();
 

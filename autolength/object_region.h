@@ -35,6 +35,7 @@ struct RegionSearch {
 // within `reach` pixels of it. None when nothing stands out there (NoObject); when the object
 // runs off two opposite edges of the picture or the picture shows no background at all
 // (TooLarge); or, at a `sensitivity` below 1, when a fainter outline surrounds what was found
-// (Faint). `sensitivity` as BodyOptions::sensitivity.
+// (Faint). `sensitivity` as BodyOptions::sensitivity. `backgrounds`: the picture's
+// backgroundLevels when known already (none: found here).
 RegionSearch findObjectRegion(const PicturePixels& picture, QPoint press, int reach,
-                              double sensitivity);
+                              double sensitivity, const BackgroundLevels* backgrounds = nullptr);

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "autolength/measure_all.h"
@@ -344,9 +345,14 @@ int thresholdAndLabel(const QImage& picture) {
 void thresholdAndLabelFloor(benchmark::State& state, const QImage& picture) {
     // Made before the clock starts.
     benchmark::DoNotOptimize(picture.constBits());
+    // On every core, as Measure All works: a press makes OpenCV work on its calling thread
+    // (process-wide), which would leave the floor on one core once any press has run.
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     int components = 0;
     for (auto _ : state)
         state.SetIterationTime(timed([&] { components = thresholdAndLabel(picture); }));
+    cv::setNumThreads(threads);
     state.counters["components"] = components;
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bitmap/loaded_pixels.h"
+
 int vignetteMargin(QRect bbox) {
     return std::max(kMinVignetteMargin, (std::max(bbox.width(), bbox.height()) + 9) / 10);
 }
@@ -19,12 +21,21 @@ int scaleBarLength(double pxPerMm) {
     return std::max(1, int(std::lround(pxPerMm)));
 }
 
-QImage makeVignette(const QImage& picture, QRect bbox, std::optional<double> pxPerMm) {
+QImage makeVignette(const QImage& picture, QRect bbox, std::optional<double> pxPerMm,
+                    const LoadedPixels* asLoaded) {
     const QRect source = vignetteSource(bbox, picture.size());
     if (source.isEmpty())
         return {};
     // A copy of the rectangle only: the picture's pixels stay shared with whoever holds it.
-    const QImage cut = picture.copy(source).convertToFormat(QImage::Format_RGB888);
+    QImage cut = picture.copy(source).convertToFormat(QImage::Format_RGB888);
+    if (asLoaded) {
+        asLoaded->forEachIn(source, [&](int x, int y, QRgb loaded) {
+            uchar* p = cut.scanLine(y - source.top()) + 3 * (x - source.left());
+            p[0] = static_cast<uchar>(qRed(loaded));
+            p[1] = static_cast<uchar>(qGreen(loaded));
+            p[2] = static_cast<uchar>(qBlue(loaded));
+        });
+    }
     if (!pxPerMm || !(*pxPerMm > 0))
         return cut;
     const int bar = scaleBarLength(*pxPerMm);

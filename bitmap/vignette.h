@@ -26,10 +26,14 @@ inline constexpr int kBarThickness = 3;
 inline constexpr int kBarPadding = 4;
 int scaleBarLength(double pxPerMm);
 
+class LoadedPixels;
+
 // The vignette of the object in `bbox` of `picture` (RGB888, any 24- or 32-bit format works),
 // with the scale bar where `pxPerMm` is given (and positive). A null image where the box lies
-// outside the picture.
-QImage makeVignette(const QImage& picture, QRect bbox, std::optional<double> pxPerMm);
+// outside the picture. Where `asLoaded` keeps the colours as loaded of pixels that marks were
+// drawn on since (Full Size), the vignette shows those: the scan, never a mark.
+QImage makeVignette(const QImage& picture, QRect bbox, std::optional<double> pxPerMm,
+                    const LoadedPixels* asLoaded = nullptr);
 
 // `image` as PNG bytes; empty for a null image.
 QByteArray pngBytes(const QImage& image);

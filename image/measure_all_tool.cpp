@@ -110,6 +110,9 @@ void MeasureAllTool::findObjects() {
     settings_ = MeasureAllSettings();
     settings_.minimumSize = sizes->minimum * scale;
     settings_.maximumSize = sizes->maximum ? *sizes->maximum * scale : 0;
+    // The scan as loaded, never a mark drawn into it since: the same pixels a press reads. Its
+    // writers (Full Size, a load) end the search first (pictureWillChange).
+    settings_.asLoaded = window_.fullSizeAsLoaded();
 
     running_ = std::make_unique<Running>();
     const std::shared_ptr<std::atomic<bool>> cancel = running_->cancel;
@@ -220,7 +223,8 @@ void MeasureAllTool::searchEnded() {
             candidate.detail.method = RecordDetail::Method::MeasureAll;
             candidate.object = c.box;
             candidate.extent = extentOf(candidate.detail);
-            candidate.split = perObject[{c.box.x(), c.box.y()}] > 1;
+            candidate.split =
+                (c.body.notes & kSplitFromTouching) != 0 || perObject[{c.box.x(), c.box.y()}] > 1;
             candidates_.push_back(std::move(candidate));
         }
         showReview();

@@ -542,7 +542,7 @@ void TForm1::calibrateFromRuler() {
             const std::optional<double> stated =
                 pictureResolution.offered() ? std::optional(pictureResolution.pixelsPerMm())
                                             : std::nullopt;
-            ruler = findRuler(Bitmap, stated);
+            ruler = findRuler(Bitmap, stated, &bitmapAsLoaded);
         }
         if (!ruler) {
             Form2->showNotice(
@@ -577,10 +577,6 @@ void TForm1::calibrateFromResolution() {
             pictureResolution.pixelsPerMm(), CalibrationKind::Resolution,
             resolutionNote(pictureResolution), QStringLiteral("Resolution Calibration"), *Form3);
     });
-}
-
-const QImage& TForm1::scanAsLoaded() const {
-    return Bitmap;
 }
 
 namespace {
@@ -631,7 +627,7 @@ void TForm1::exportEcoTaxa() {
         std::vector<EcoTaxaObject> objects;
         for (ObjectRow& row : rows) {
             const QByteArray png =
-                pngBytes(makeVignette(scanAsLoaded(), row.outline->bbox, row.pxPerMm));
+                pngBytes(makeVignette(Bitmap, row.outline->bbox, row.pxPerMm, &bitmapAsLoaded));
             objects.push_back({std::move(row), png});
         }
         writeEcoTaxaArchive(ExportEcoTaxaDialog.FileName, objects, softwareName());

@@ -174,8 +174,6 @@ private:
     // The picture's name in the results other programs read: the file name of the picture
     // loaded from a file, "clipboard" for one from the clipboard, empty before any.
     QString shownPictureName() const { return pictureName_; }
-    // The full-size picture as it was loaded, without marks, for the vignettes.
-    const QImage& scanAsLoaded() const;
     // Undo and redo enabled only while there is something to undo or redo; the mode and the view
     // checked as they are.
     void updateCommandStates();

@@ -4,6 +4,7 @@
 
 #include <opencv2/core/utility.hpp>
 
+#include "autolength/picture_window.h"
 #include "ruler/reduced_grey.h"
 #include "ruler/tick_pattern.h"
 #include "ruler/tick_refinement.h"
@@ -21,7 +22,7 @@ struct Candidate {
     bool bright;
 };
 
-void addCandidates(const QImage& picture, const cv::Mat& grey, ScanFrame frame,
+void addCandidates(const PicturePixels& picture, const cv::Mat& grey, ScanFrame frame,
                    std::vector<Candidate>& found) {
     for (const TickRow& row : tickRows(findTickTracks(grey), kMinRulerTicks)) {
         std::vector<TickLength> lengths;
@@ -60,11 +61,13 @@ double tenthsDivision(const Candidate& tenths, const std::vector<Candidate>& all
 
 }  // namespace
 
-std::optional<Ruler> findRuler(const QImage& picture, std::optional<double> statedPixelsPerMm) {
-    if (picture.isNull())
+std::optional<Ruler> findRuler(const QImage& image, std::optional<double> statedPixelsPerMm,
+                               const LoadedPixels* asLoaded) {
+    if (image.isNull())
         return std::nullopt;
-    const int factor = reductionFactor(picture.size());
-    const cv::Mat grey = reducedGrey(picture, factor);
+    const PicturePixels picture{image, asLoaded};
+    const int factor = reductionFactor(image.size());
+    const cv::Mat grey = reducedGrey(image, factor, asLoaded);
     if (grey.empty())
         return std::nullopt;
     // Ticks standing up in the rows of the reduced copy (a ruler lying across), and in its

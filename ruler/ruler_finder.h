@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class LoadedPixels;
+
 enum class RulerUnit { Millimetres, SixteenthsOfAnInch, TenthsOfAnInch };
 
 struct RulerTick {
@@ -47,5 +49,9 @@ inline constexpr int kMinRulerTicks = 20;
 // The reduced copy has at most kReducedPixels: a ruler is found where one division of it covers
 // at least 2.5 pixels of that copy (on a 139 Mpx scan, 6 full-size pixels make one of the copy's:
 // 15 full-size pixels a division, 381 dpi for millimetres).
+//
+// `asLoaded`: the picture's colours as loaded where marks were drawn into it since (Full Size),
+// read in their place, so that no mark is taken for a tick; none: the picture as it is.
 std::optional<Ruler> findRuler(const QImage& picture,
-                               std::optional<double> statedPixelsPerMm = std::nullopt);
+                               std::optional<double> statedPixelsPerMm = std::nullopt,
+                               const LoadedPixels* asLoaded = nullptr);

@@ -122,13 +122,13 @@ struct TickLine {
 
 }  // namespace
 
-std::optional<MeasuredRow> measureRow(const QImage& picture, const TickRow& row, ScanFrame frame,
-                                      int minTicks) {
+std::optional<MeasuredRow> measureRow(const PicturePixels& picture, const TickRow& row,
+                                      ScanFrame frame, int minTicks) {
     const int f = frame.factor;
     const double c0 = (f - 1) / 2.0;  // a reduced pixel's centre in full-size pixels
     const double norm = std::sqrt(1 + row.slope * row.slope);
-    const int qSize = frame.transposed ? picture.height() : picture.width();
-    const int sSize = frame.transposed ? picture.width() : picture.height();
+    const int qSize = frame.transposed ? picture.image.height() : picture.image.width();
+    const int sSize = frame.transposed ? picture.image.width() : picture.image.height();
     const double fullPitch = row.pitch * f;
 
     // The band along the ticks that nearly all of them span.

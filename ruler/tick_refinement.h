@@ -11,6 +11,8 @@
 
 #include "ruler/tick_rows.h"
 
+struct PicturePixels;
+
 // How the grey picture the row was found on maps to the full-size picture: reduced by `factor`,
 // and its rows the picture's columns when `transposed`.
 struct ScanFrame {
@@ -31,7 +33,7 @@ struct MeasuredRow {
     std::vector<Tick> ticks;  // those the pitch was fitted to
 };
 
-// `row` of the grey picture of `frame`, measured in `picture`; nullopt when fewer than
-// `minTicks` ticks can be measured.
-std::optional<MeasuredRow> measureRow(const QImage& picture, const TickRow& row, ScanFrame frame,
-                                      int minTicks);
+// `row` of the grey picture of `frame`, measured in `picture` (as loaded where marks were drawn);
+// nullopt when fewer than `minTicks` ticks can be measured.
+std::optional<MeasuredRow> measureRow(const PicturePixels& picture, const TickRow& row,
+                                      ScanFrame frame, int minTicks);

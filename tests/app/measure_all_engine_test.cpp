@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/error.h"
 #include "support/body_sheet.h"
 #include "tests/support/printers.h"
@@ -68,6 +70,47 @@ TEST(MeasureAllRows, AreTheAnimalsInReadingOrderAsTheWindowRecordsThem) {
     for (std::size_t i = 1; i < rows.size(); ++i)
         EXPECT_GT(std::min(rows[i].start.y(), rows[i].end->y()) + 260,
                   std::min(rows[i - 1].start.y(), rows[i - 1].end->y()));
+}
+
+// What the objects export and the EcoTaxa vignettes take from each row: the object's area, its
+// largest caliper, its box and its centre, from the geometry drawn.
+TEST(MeasureAllRows, CarryEachObjectsAreaCaliperBoxAndCentre) {
+    struct Drawn {
+        BodyShape shape;
+        QPointF centre;
+        double area, feret;
+        QSizeF box;
+    };
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    const std::vector<Drawn> drawn{
+        {BodyShape::ellipse({400, 300}, 200, 60, 0), {400, 300}, M_PI * 100 * 30, 200, {200, 60}},
+        {BodyShape::rectangle({1000, 700}, 240, 50, 30),
+         {1000, 700},
+         240 * 50,
+         std::hypot(240, 50),
+         {240 * c + 50 * s, 240 * s + 50 * c}},
+        {BodyShape::ellipse({500, 900}, 300, 80, 90), {500, 900}, M_PI * 150 * 40, 300, {80, 300}},
+    };
+    QImage picture = paperPicture(1600, 1200, QImage::Format_RGB888, Ground::Light);
+    for (const Drawn& d : drawn)
+        paintBody(picture, d.shape, bodyColour(Ground::Light));
+    const std::vector<ObjectRow> rows =
+        measureAllRows(picture, QStringLiteral("/sheets/b.jpg"), options(), preset(20));
+    ASSERT_EQ(rows.size(), drawn.size());
+    for (const ObjectRow& r : rows) {
+        ASSERT_TRUE(r.outline) << "row " << r.number;
+        const ObjectOutline& o = *r.outline;
+        const auto d = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) {
+            return std::hypot(d.centre.x() - o.centroid.x(), d.centre.y() - o.centroid.y()) < 1;
+        });
+        ASSERT_NE(d, drawn.end()) << "row " << r.number << " centred on nothing drawn";
+        EXPECT_NEAR(o.areaPx, d->area, 0.02 * d->area) << "row " << r.number;
+        EXPECT_NEAR(o.feretPx, d->feret, 2) << "row " << r.number;
+        EXPECT_NEAR(o.bbox.width(), d->box.width(), 2) << "row " << r.number;
+        EXPECT_NEAR(o.bbox.height(), d->box.height(), 2) << "row " << r.number;
+        EXPECT_NEAR(o.bbox.center().x() + 0.5, d->centre.x(), 1.5) << "row " << r.number;
+        EXPECT_NEAR(o.bbox.center().y() + 0.5, d->centre.y(), 1.5) << "row " << r.number;
+    }
 }
 
 TEST(MeasureAllRows, LeaveOutWhatIsSmallerOrLargerThanTheMillimetresAskedFor) {

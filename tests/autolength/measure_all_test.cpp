@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QLineF>
+#include <QPainter>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,7 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
+
 #include "autolength/measure_all.h"
+#include "bitmap/loaded_pixels.h"
 #include "support/body_sheet.h"
 #include "tests/support/printers.h"
 
@@ -103,37 +107,72 @@ TEST(MeasureAllSheet, FindsTheAnimalsEachWithinAutoLengthsTolerance) {
         within += t.within;
     }
     EXPECT_GE(within, 0.99 * animals);
-    // Copepods: each found once; how well they measure is the press's matter (printed above).
-    EXPECT_EQ(tally.at("copepod").found, 60);
+    // Copepods: each found once where a press on it measures it, and left out where a press
+    // refuses it (the smallest, whose urosome and setae the sheet's 1200 dpi hardly resolve); how
+    // well they measure is the press's matter (printed above).
+    const std::vector<int> on = pressedAnimals(run.sheet, run.result);
+    int pressable = 0;
+    for (std::size_t i = 0; i < run.sheet.animals.size(); ++i) {
+        const SheetAnimal& a = run.sheet.animals[i];
+        if (a.kind != AnimalKind::Copepod || a.partner >= 0)
+            continue;
+        const bool measured =
+            measureBodyLength(run.sheet.picture, a.inside.toPoint(), 0).midline.has_value();
+        pressable += measured ? 1 : 0;
+        EXPECT_EQ(std::count(on.begin(), on.end(), static_cast<int>(i)), measured ? 1 : 0)
+            << "copepod at " << a.inside.x() << ", " << a.inside.y();
+    }
+    EXPECT_GE(pressable, 45);
+    EXPECT_EQ(tally.at("copepod").found, pressable);
     EXPECT_EQ(tally.at("copepod").twice, 0);
 }
 
 TEST(MeasureAllSheet, TouchingAnimalsAreFoundAndNeverTwice) {
-    // A press that cannot tell the two apart measures them as one: then one candidate lies on
-    // the pair, never two on one animal.
+    // A press cuts most pairs apart: two candidates, each animal measured alone. One that cannot
+    // tell the two apart measures them as one: then one candidate lies on the pair, never two on
+    // one animal. A pair a press refuses (its contact read as bodies crossing) is left out with
+    // the press's reason.
     const SheetRun& run = sheetRun();
     const std::vector<int> on = pressedAnimals(run.sheet, run.result);
+    int pairs = 0, split = 0, refused = 0;
     for (std::size_t i = 0; i < run.sheet.animals.size(); ++i) {
         const SheetAnimal& a = run.sheet.animals[i];
         if (a.partner < static_cast<int>(i))
             continue;
+        ++pairs;
         const auto onA = std::count(on.begin(), on.end(), static_cast<int>(i));
         const auto onB = std::count(on.begin(), on.end(), a.partner);
-        EXPECT_GE(onA + onB, 1) << "pair at " << a.inside.x() << ", " << a.inside.y();
         EXPECT_LE(onA, 1);
         EXPECT_LE(onB, 1);
-        // Two candidates on a pair are its two animals, each measured alone.
+        if (onA + onB == 0) {
+            const SheetAnimal& b = run.sheet.animals[static_cast<std::size_t>(a.partner)];
+            const BodyLength pressA = measureBodyLength(run.sheet.picture, a.inside.toPoint(), 0);
+            const BodyLength pressB = measureBodyLength(run.sheet.picture, b.inside.toPoint(), 0);
+            EXPECT_FALSE(pressA.midline || pressB.midline)
+                << "pair at " << a.inside.x() << ", " << a.inside.y() << " left out";
+            EXPECT_GE(run.result.counts.refused.count(pressA.reason), 1u)
+                << qPrintable(pressA.reason);
+            ++refused;
+            continue;
+        }
+        // Two candidates on a pair are its two animals, each measured alone, within the
+        // tolerance of an animal cut from a touching one (5 % + 2 pixels).
         if (onA + onB < 2)
             continue;
+        ++split;
         for (std::size_t k = 0; k < on.size(); ++k) {
             if (on[k] == static_cast<int>(i) || on[k] == a.partner) {
                 const SheetAnimal& animal = run.sheet.animals[static_cast<std::size_t>(on[k])];
                 EXPECT_NEAR(run.result.candidates[k].body.midline->length, animal.length,
-                            animal.tolerance())
+                            0.05 * animal.length + 2)
                     << "pair at " << a.inside.x() << ", " << a.inside.y();
+                EXPECT_TRUE(run.result.candidates[k].body.notes & kSplitFromTouching);
             }
         }
     }
+    std::printf("%d pairs: %d split, %d refused\n", pairs, split, refused);
+    EXPECT_GE(split, 0.9 * pairs);
+    EXPECT_LE(refused, 1);
 }
 
 TEST(MeasureAllSheet, NoSpeckIsACandidateAndTheDustIsCounted) {
@@ -151,20 +190,24 @@ TEST(MeasureAllSheet, NoSpeckIsACandidateAndTheDustIsCounted) {
 TEST(MeasureAllSheet, WhatIsNoAnimalIsLeftOutOrACandidateOfItsOwn) {
     const SheetRun& run = sheetRun();
     const std::vector<int> on = pressedAnimals(run.sheet, run.result);
-    // The ruler, longer than a third of the sheet, is refused; every other candidate lies on an
-    // animal or a fibre.
-    EXPECT_EQ(run.result.counts.refused.at(QString::fromLatin1(kObjectTooLarge)), 1);
-    int fibres = 0;
+    // The ruler, whole on the sheet with paper all round it, is measured as a press measures it
+    // (for the review to reject); every other candidate lies on an animal or a fibre.
+    EXPECT_EQ(run.result.counts.refused.count(QString::fromLatin1(kObjectTooLarge)), 0u);
+    int fibres = 0, rulers = 0;
     for (std::size_t k = 0; k < on.size(); ++k) {
         if (on[k] >= 0)
             continue;
         const QPoint p = run.result.candidates[k].press;
         const bool onFibre = std::any_of(run.sheet.fibres.begin(), run.sheet.fibres.end(),
                                          [&](const QRectF& f) { return f.contains(p); });
-        EXPECT_TRUE(onFibre) << "a candidate on nothing drawn at " << p.x() << ", " << p.y();
+        const bool onRuler = run.sheet.ruler.contains(p);
+        EXPECT_TRUE(onFibre || onRuler)
+            << "a candidate on nothing drawn at " << p.x() << ", " << p.y();
         fibres += onFibre ? 1 : 0;
+        rulers += onRuler ? 1 : 0;
     }
     EXPECT_EQ(fibres, 12);
+    EXPECT_EQ(rulers, 1);
     EXPECT_EQ(run.result.counts.onEdge, 0);
     EXPECT_TRUE(run.result.message.isEmpty());
 }
@@ -181,14 +224,15 @@ TEST(MeasureAllSheet, EachCandidateIsWhatAPressOnItMeasures) {
         EXPECT_EQ(again.midline->points, c.body.midline->points);
         EXPECT_EQ(again.midline->length, c.body.midline->length);
         EXPECT_EQ(again.window, c.body.window);
-        // A user's press in the middle of the animal, 5 pixels of reach: the same body. (Not so
-        // copepods yet: where a press cuts the urosome off depends on where it lands.)
+        // A user's press in the middle of the animal, as the window's Auto Length makes it (no
+        // reach on an object): the same body. (Not so copepods yet: where a press cuts the
+        // urosome off depends on where it lands.)
         if (on[k] < 0)
             continue;
         const SheetAnimal& a = run.sheet.animals[static_cast<std::size_t>(on[k])];
         if (a.partner >= 0 || a.kind == AnimalKind::Copepod)
             continue;
-        const BodyLength user = measureBodyLength(run.sheet.picture, a.inside.toPoint(), 5);
+        const BodyLength user = measureBodyLength(run.sheet.picture, a.inside.toPoint(), 0);
         ASSERT_TRUE(user.midline) << animalName(a.kind) << " at " << a.inside.x();
         EXPECT_TRUE(sameBody(*user.midline, *c.body.midline))
             << animalName(a.kind) << " at " << a.inside.x() << ", " << a.inside.y();
@@ -258,9 +302,6 @@ enum class Unevenness { Vignette, Panel30, Panel60, Dish };
 struct GroundCase {
     const char* name;
     Unevenness unevenness;
-    // Whether a press finds its background there (it takes it near the commonest level of the
-    // whole picture, and with a panel over more than half of it that is the panel's).
-    bool pressCopes = true;
 };
 
 void PrintTo(const GroundCase& c, std::ostream* os) {
@@ -331,8 +372,8 @@ TEST_P(UnevenGround, EveryAnimalOnThePaperIsFoundAndNothingElse) {
     const MeasureAllResult measured = measureAll(sheet.picture);
     const std::map<std::string, Tally> tally = tallied(sheet, measured);
     print(tally);
-    if (!GetParam().pressCopes)
-        return;
+    // The press takes its background from its own neighbourhood: also beside a panel over more
+    // than half of the sheet.
     for (const auto& [kind, t] : tally) {
         EXPECT_EQ(t.found, t.animals) << kind;
         EXPECT_EQ(t.twice, 0) << kind;
@@ -345,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
     Grounds, UnevenGround,
     ::testing::Values(GroundCase{"Vignette", Unevenness::Vignette},
                       GroundCase{"DarkPanelOver30Percent", Unevenness::Panel30},
-                      GroundCase{"DarkPanelOver60Percent", Unevenness::Panel60, false},
+                      GroundCase{"DarkPanelOver60Percent", Unevenness::Panel60},
                       GroundCase{"RoundDishWithDarkCorners", Unevenness::Dish}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -453,13 +494,16 @@ TEST(MeasureAllLeftOut, ShorterThanTheMinimumOrLongerThanTheMaximum) {
 TEST(MeasureAllLeftOut, ObjectsCutByTheEdgeAndObjectsAPressRefuses) {
     BodyShape legOffTheTop = BodyShape::ellipse({1100, 120}, 160, 40, 0);
     legOffTheTop.add(BodyShape::stroke({1100, 120}, {1120, -10}, 4));
+    BodyShape crossing = BodyShape::rectangle({750, 900}, 300, 24, 35);
+    crossing.add(BodyShape::rectangle({750, 900}, 300, 24, 125));
     const QImage picture = sheetWith({
-        BodyShape::ellipse({30, 400}, 200, 40, 0),     // off the left edge
-        BodyShape::ellipse({700, 20}, 60, 30, 90),     // off the top edge
-        BodyShape::ellipse({1499, 1499}, 80, 30, 45),  // off the corner
-        legOffTheTop,                                  // whole, but for a leg
-        BodyShape::rectangle({750, 900}, 600, 40, 0),  // longer than a third of the picture
-        BodyShape::ellipse({700, 500}, 100, 30, 0),    // kept
+        BodyShape::ellipse({30, 400}, 200, 40, 0),      // off the left edge
+        BodyShape::ellipse({700, 20}, 60, 30, 90),      // off the top edge
+        BodyShape::ellipse({1499, 1499}, 80, 30, 45),   // off the corner
+        legOffTheTop,                                   // whole, but for a leg
+        crossing,                                       // two bars crossing: refused
+        BodyShape::rectangle({750, 1300}, 600, 40, 0),  // long, but with paper all round: kept
+        BodyShape::ellipse({700, 500}, 100, 30, 0),     // kept
     });
     // Those on the edge are not even pressed.
     std::atomic<int> presses{0};
@@ -467,12 +511,13 @@ TEST(MeasureAllLeftOut, ObjectsCutByTheEdgeAndObjectsAPressRefuses) {
         ++presses;
         return measureBodyLength(picture, p, 0);
     });
-    EXPECT_EQ(presses.load(), 2);
-    ASSERT_EQ(r.candidates.size(), 1u);
+    EXPECT_EQ(presses.load(), 3);
+    ASSERT_EQ(r.candidates.size(), 2u);
     EXPECT_NEAR(r.candidates[0].body.midline->length, 100, 3);
+    EXPECT_NEAR(r.candidates[1].body.midline->length, 600, 0.01 * 600 + 2);
     EXPECT_EQ(r.counts.onEdge, 4);
     EXPECT_EQ(r.counts.refused.size(), 1u);
-    EXPECT_EQ(r.counts.refused.at(QString::fromLatin1(kObjectTooLarge)), 1);
+    EXPECT_EQ(r.counts.refused.at(QString::fromLatin1(kObjectsCross)), 1);
     EXPECT_TRUE(r.message.isEmpty());
 }
 
@@ -532,6 +577,22 @@ TEST(MeasureAllRun, ProgressGrowsToTheEndOnTheCallingThread) {
     // Reported while the presses ran, not only at the end.
     EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](double d) { return d > 0.3 && d < 0.9; }),
               1);
+}
+
+TEST(MeasureAllRun, OpenCvWorksOnTheCallingThreadBeforeItsThreadsStart) {
+    // A press makes OpenCV work on its calling thread, process-wide; made by the first press on
+    // one of measureAll's threads while the others blur in OpenCV's parallel loops, it crashed
+    // the loops' thread pool. (CTest runs each test in a process of its own: here nothing has
+    // pressed before.)
+    const QImage picture = sheetWith({BodyShape::ellipse({700, 700}, 200, 60, 0)});
+    int threadsAtStart = -1;
+    MeasureAllSettings options;
+    options.progress = [&](double done) {
+        if (threadsAtStart < 0 && done == 0)
+            threadsAtStart = cv::getNumThreads();
+    };
+    EXPECT_EQ(measureAll(picture, options).candidates.size(), 1u);
+    EXPECT_EQ(threadsAtStart, 1);
 }
 
 TEST(MeasureAllRun, CancelStopsThePressesAndLeavesNothing) {
@@ -633,11 +694,65 @@ TEST(MeasureAllRun, OtherFormatsGiveTheSameObjects) {
     for (QImage::Format format : {QImage::Format_Grayscale8, QImage::Format_RGB16}) {
         const MeasureAllResult b = measureAll(rgb888.convertToFormat(format));
         ASSERT_EQ(b.candidates.size(), a.candidates.size()) << "format " << format;
+        // RGB16 keeps 5 or 6 bits a channel: levels a few apart move a small body's outline, and
+        // with it where a leg's root is cut, by a pixel or two (a 40-pixel insect: 37.8 and 39.4).
+        const double pixels = format == QImage::Format_RGB16 ? 2 : 1;
         for (std::size_t i = 0; i < a.candidates.size(); ++i)
             EXPECT_NEAR(b.candidates[i].body.midline->length, a.candidates[i].body.midline->length,
-                        0.01 * a.candidates[i].body.midline->length + 1)
+                        0.01 * a.candidates[i].body.midline->length + pixels)
                 << "format " << format;
     }
+}
+
+TEST(MeasureAllRun, MarksDrawnIntoThePictureSinceAreNeitherFoundNorMeasured) {
+    // What Full Size draws into the picture: records' midlines and numbers, click lines across
+    // animals, cross-hairs, on a third of the sheet's animals and on the paper beside them.
+    const BodySheet& sheet = smallSheet();
+    QImage marked = sheet.picture.copy();
+    {
+        QPainter painter(&marked);
+        for (std::size_t i = 0; i < sheet.animals.size(); i += 3) {
+            const SheetAnimal& a = sheet.animals[i];
+            painter.setPen(QPen(Qt::white, 2));
+            painter.drawLine(a.rear, a.front);
+            painter.fillRect(QRectF(a.front + QPointF(4, -6), QSizeF(14, 12)), Qt::white);
+            painter.setPen(QPen(Qt::black, 1));
+            const QPointF across = QPointF(-(a.front - a.rear).y(), (a.front - a.rear).x()) * 0.6;
+            painter.drawLine(a.inside - across, a.inside + across);
+            painter.drawLine(a.inside + QPointF(-40, 30), a.inside + QPointF(40, 30));
+            painter.drawLine(a.inside + QPointF(0, 10), a.inside + QPointF(0, 60));
+        }
+        // A line on the bare paper: an object where the marks are read as they are.
+        painter.setPen(QPen(Qt::black, 2));
+        painter.drawLine(QPointF(30, 2380), QPointF(200, 2380));
+    }
+    LoadedPixels loaded;
+    loaded.keepBeforeReplacing(sheet.picture, marked);
+    ASSERT_FALSE(loaded.empty());
+    ASSERT_FALSE(loaded.full());
+
+    const MeasureAllResult before = measureAll(sheet.picture);
+    MeasureAllSettings options;
+    options.asLoaded = &loaded;
+    const MeasureAllResult after = measureAll(marked, options);
+    EXPECT_EQ(after.candidates.size(), 60u);
+    expectSameCandidates(before, after);
+    for (std::size_t i = 0; i < std::min(before.candidates.size(), after.candidates.size()); ++i)
+        EXPECT_EQ(before.candidates[i].body.midline->length,
+                  after.candidates[i].body.midline->length);
+    EXPECT_EQ(after.counts.tooSmall, before.counts.tooSmall);
+    EXPECT_EQ(after.counts.onEdge, before.counts.onEdge);
+    EXPECT_EQ(after.counts.refused, before.counts.refused);
+
+    // Read as they are, the marks are found and measured.
+    const MeasureAllResult asDrawn = measureAll(marked);
+    int changed = std::abs(static_cast<int>(asDrawn.candidates.size()) - 60);
+    for (std::size_t i = 0; i < std::min<std::size_t>(60, asDrawn.candidates.size()); ++i)
+        changed +=
+            asDrawn.candidates[i].body.midline->points != before.candidates[i].body.midline->points
+                ? 1
+                : 0;
+    EXPECT_GT(changed, 10);
 }
 
 TEST(MeasureAllPairs, OneBodyFoundFromTwoObjectsIsOneCandidate) {

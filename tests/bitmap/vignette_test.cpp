@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+
+#include "bitmap/loaded_pixels.h"
 
 #include "tests/support/printers.h"
 
@@ -33,6 +36,32 @@ TEST(Vignette, TheBoxAndATenthOfItsLongerSideAroundItCutBackAtTheEdges) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vignetteSource(c.bbox, picture), c.source) << c.bbox.x() << "," << c.bbox.y();
+    }
+}
+
+TEST(Vignette, MarksDrawnIntoThePictureSinceItWasLoadedAreNotShown) {
+    // A record's midline, its number's white box and a click line, across the object and
+    // beyond the cut; the bar's band below stays as it was.
+    for (QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32}) {
+        const QImage picture = where(600, 400).convertToFormat(format);
+        QImage marked = picture.copy();
+        {
+            QPainter painter(&marked);
+            painter.setPen(QPen(Qt::white, 2));
+            painter.drawLine(QPoint(150, 120), QPoint(420, 190));
+            painter.fillRect(QRect(300, 140, 14, 12), Qt::white);
+            painter.setPen(QPen(Qt::red, 1));
+            painter.drawLine(QPoint(0, 160), QPoint(599, 170));
+        }
+        LoadedPixels loaded;
+        loaded.keepBeforeReplacing(picture, marked);
+        ASSERT_FALSE(loaded.empty());
+        const QRect bbox(200, 130, 180, 50);
+        for (const std::optional<double> pxPerMm : {std::optional<double>(), std::optional(12.0)}) {
+            const QImage scan = makeVignette(picture, bbox, pxPerMm);
+            EXPECT_EQ(makeVignette(marked, bbox, pxPerMm, &loaded), scan) << format;
+            EXPECT_NE(makeVignette(marked, bbox, pxPerMm), scan) << "the marks lie in the cut";
+        }
     }
 }
 

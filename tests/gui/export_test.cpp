@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "bitmap/vignette.h"
 #include "tests/gui/app_fixture.h"
 
 namespace {
@@ -87,6 +88,30 @@ TEST_F(Exports, TheEcoTaxaArchiveHoldsTheObjectsWithAnOutline) {
     EXPECT_TRUE(zip.startsWith("PK\x03\x04"));
     EXPECT_TRUE(zip.contains("ecotaxa_scan.tsv"));
     EXPECT_TRUE(zip.contains("scan_1.png"));
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+TEST_F(Exports, TheVignettesAreCutFromTheScanAsLoadedWithoutTheMarksDrawnIntoIt) {
+    const QImage asLoaded = Form1->Bitmap.copy();
+    // Pressed in the full-size view: its midline, cross-hairs and number go into the full-size
+    // picture with Full Size.
+    Form1->AutoLength1Click();
+    Form1->Scale();
+    click(150, 100);
+    ASSERT_EQ(theMeasurement().number, 1);
+    Form1->Scale();
+    ASSERT_NE(Form1->Bitmap, asLoaded) << "the marks are in the full-size picture";
+    const RecordDetail& d = *theMeasurement().animals[0].detail;
+    ASSERT_FALSE(d.outline.empty()) << "Auto Length's record keeps the outline found";
+    EXPECT_TRUE(d.bounds.contains(QRect(51, 96, 198, 8))) << "the bar of 200 x 10 pixels";
+    EXPECT_TRUE(QRect(49, 94, 202, 12).contains(d.bounds));
+    const QByteArray unmarked = pngBytes(makeVignette(asLoaded, d.bounds, std::nullopt));
+    ASSERT_NE(pngBytes(makeVignette(Form1->Bitmap, d.bounds, std::nullopt)), unmarked)
+        << "the marks lie in the vignette's part of the picture";
+    const QString out = path(QStringLiteral("ecotaxa.zip"));
+    dialogs.answer(out);
+    Form1->exportEcoTaxa();
+    EXPECT_TRUE(read(out).contains(unmarked)) << "the vignette (stored as it is) of the scan";
     EXPECT_TRUE(messages.errors.empty());
 }
 

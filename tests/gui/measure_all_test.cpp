@@ -376,6 +376,45 @@ TEST_F(MeasureAllWindows, ThePressOfAnAnimalAndItsCandidateGiveTheSameRecord) {
     }
 }
 
+TEST_F(MeasureAllWindows, MarksFullSizeDrewIntoThePictureChangeNoCandidate) {
+    runMeasureAll();
+    ASSERT_EQ(tool().candidates().size(), 14u);
+    const std::vector<MeasureAllTool::Candidate> before = tool().candidates();
+    QTest::keyClick(Form2->ScrollBox, Qt::Key_Escape);
+    // Click lines across every animal and their cross-hairs, drawn in the full-size view and put
+    // into the full-size picture by Full Size.
+    Form1->Scale();
+    ASSERT_TRUE(Form2->Image1->autoSize());
+    Form1->Seriesmeasurment();
+    for (const SheetAnimal& a : sheet().animals) {
+        const QPoint at = a.inside.toPoint();
+        Form2->Image1MouseDown(at.x() - 25, at.y() - 25);
+        Form2->Image1MouseDown(at.x() + 25, at.y() + 25);
+    }
+    const QImage unmarked = Form1->Bitmap.copy();
+    Form1->Scale();
+    ASSERT_NE(Form1->Bitmap, unmarked) << "the marks are in the full-size picture";
+    ASSERT_FALSE(Form1->bitmapAsLoaded.empty());
+
+    runMeasureAll();
+    const std::vector<MeasureAllTool::Candidate>& after = tool().candidates();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].detail, before[i].detail) << i;
+        EXPECT_EQ(after[i].object, before[i].object) << i;
+    }
+    // Read as they are, the marks would have been found and measured.
+    MeasureAllSettings settings = tool().lastSettings();
+    EXPECT_EQ(settings.asLoaded, &Form1->bitmapAsLoaded);
+    settings.asLoaded = nullptr;
+    const MeasureAllResult asDrawn = ::measureAll(Form1->Bitmap, settings);
+    int changed = std::abs(static_cast<int>(asDrawn.candidates.size()) - 14);
+    for (std::size_t i = 0; i < std::min<std::size_t>(14, asDrawn.candidates.size()); ++i)
+        changed += asDrawn.candidates[i].body.midline->points != before[i].detail.path ? 1 : 0;
+    EXPECT_GT(changed, 3);
+    EXPECT_TRUE(messages.errors.empty());
+}
+
 TEST_F(MeasureAllWindows, OutsideAReviewAPressMeasuresTheObjectUnderIt) {
     Form1->modeAction(Mode::MeasureAll)->trigger();
     tool().waitForSearch();
@@ -735,10 +774,11 @@ TEST(MeasureAllSheetThroughTheWindow, RecordsTheAnimalsWithinAutoLengthsToleranc
             EXPECT_EQ(t.twice, 0) << kind;
         }
     }
-    std::printf("%d records, %d on no animal (the fibres)\n", m.number, onNothing);
+    std::printf("%d records, %d on no animal (the fibres and the ruler)\n", m.number, onNothing);
     EXPECT_GE(found, 0.99 * animals);
     EXPECT_GE(inTolerance, 0.99 * animals);
-    EXPECT_LE(onNothing, 12) << "the fibres, for the review to reject";
+    // The ruler lies whole on the sheet, paper all round it: a press measures it.
+    EXPECT_LE(onNothing, 12 + 1) << "the fibres and the ruler, for the review to reject";
 }
 
 // The bundled scan's objects as the window exports them after a Measure All whose review accepts
@@ -769,6 +809,18 @@ TEST_F(MeasureAllExport, TheBundledScansObjectsAreExportedAsMeasureAllRows) {
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), static_cast<qsizetype>(found) + 2) << "header, rows, the last line end";
     EXPECT_TRUE(lines[1].startsWith("sample_scan.jpg,R1,1,measure-all,"));
+    // Each object with what its outline gives: area, largest caliper and box, as Auto Length's.
+    const QList<QByteArray> header = lines[0].trimmed().split(',');
+    for (std::size_t i = 0; i < found; ++i) {
+        const QList<QByteArray> fields = lines[static_cast<qsizetype>(i) + 1].trimmed().split(',');
+        ASSERT_EQ(fields.size(), header.size()) << "row " << i + 1;
+        for (const char* column : {"area_mm2", "feret_mm", "bbox_x", "bbox_width", "bbox_height"})
+            EXPECT_FALSE(fields[header.indexOf(column)].isEmpty()) << column << ", row " << i + 1;
+        const RecordDetail& d = *theMeasurement().animals[i].detail;
+        EXPECT_TRUE(d.bounds.contains(d.press.toPoint())) << "row " << i + 1;
+        EXPECT_GT(d.area, 0);
+        EXPECT_GE(d.outline.size(), 3u);
+    }
     EXPECT_TRUE(messages.errors.empty());
     EXPECT_TRUE(messages.messages.empty());
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "bitmap/loaded_pixels.h"
 #include "ruler/ruler_finder.h"
 #include "tests/ruler/ruler_sheet.h"
 
@@ -184,6 +186,48 @@ TEST(RulerFormats, NothingInAnEmptyOrTinyPicture) {
     QImage white(3, 200, QImage::Format_RGB32);
     white.fill(Qt::white);
     EXPECT_FALSE(findRuler(white).has_value());
+}
+
+// Marks drawn into the picture since it was loaded (Full Size: click lines, cross-hairs, a
+// record's number on its white box) over the ruler: read as loaded, the ruler reads as before
+// them, to the last tick; read as they are, the marks change it.
+TEST(RulerUnderMarks, ReadsTheScanAsLoaded) {
+    for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32}) {
+        // 6 Mpx: found on a copy reduced by 2, whose marked blocks come from the loaded colours.
+        const QImage picture =
+            drawRulerSheet(sheetOf(3000, 2000, 90, {mm({150, 1600}, 47.244, 55, 4)}))
+                .convertToFormat(format);
+        const std::optional<Ruler> before = findRuler(picture);
+        ASSERT_TRUE(before.has_value());
+        QImage marked = picture.copy();
+        {
+            QPainter painter(&marked);
+            painter.setPen(QPen(Qt::black, 3));
+            // Dark strokes between the ticks, as long as they are, and lines across the ruler.
+            for (int i = 0; i < 30; ++i) {
+                const double x = 150 + 47.244 * (i + 0.5) * std::cos(4 * M_PI / 180);
+                painter.drawLine(QPointF(x, 1560 + 3.3 * i), QPointF(x, 1640 + 3.3 * i));
+            }
+            painter.drawLine(QPointF(100, 1500), QPointF(2800, 1800));
+            painter.drawLine(QPointF(900, 1400), QPointF(1000, 1900));
+            painter.fillRect(QRect(1500, 1620, 60, 30), Qt::white);
+        }
+        LoadedPixels loaded;
+        loaded.keepBeforeReplacing(picture, marked);
+        ASSERT_FALSE(loaded.empty());
+        const std::optional<Ruler> asLoaded = findRuler(marked, std::nullopt, &loaded);
+        ASSERT_TRUE(asLoaded.has_value()) << format;
+        EXPECT_EQ(asLoaded->pixelsPerMm, before->pixelsPerMm) << format;
+        EXPECT_EQ(asLoaded->uncertainty, before->uncertainty) << format;
+        ASSERT_EQ(asLoaded->tickCount(), before->tickCount()) << format;
+        for (int i = 0; i < before->tickCount(); ++i)
+            EXPECT_EQ(asLoaded->ticks[i].line, before->ticks[i].line) << format;
+        // The marks as they are change what is read.
+        const std::optional<Ruler> asDrawn = findRuler(marked);
+        EXPECT_TRUE(!asDrawn || asDrawn->pixelsPerMm != before->pixelsPerMm ||
+                    asDrawn->tickCount() != before->tickCount())
+            << format;
+    }
 }
 
 }  // namespace
