@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "ausgabe/tform3.h"
-#include "autolength/picture_window.h"
+#include "autolength/opencv_threads.h"
 #include "files/recovery_file.h"
 #include "image/tform2.h"
 #include "measurement/measurement.h"

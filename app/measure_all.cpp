@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include "autolength/picture_window.h"
+#include "autolength/opencv_threads.h"
 #include "bitmap/vignette.h"
 #include "files/ecotaxa_archive.h"
 #include "files/objects_table.h"

@@ -2,7 +2,6 @@
 
 #include <QSysInfo>
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include <opencv2/core/utility.hpp>
@@ -50,11 +49,6 @@ void putLoaded(const PicturePixels& picture, const QRect& rect, cv::Mat& grey) {
 }
 
 }  // namespace
-
-void workOnCallingThreads() {
-    static std::once_flag oneThread;
-    std::call_once(oneThread, [] { cv::setNumThreads(1); });
-}
 
 int lumaAt(const PicturePixels& picture, int x, int y) {
     if (picture.asLoaded && !picture.asLoaded->empty()) {

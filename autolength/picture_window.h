@@ -8,6 +8,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "autolength/opencv_threads.h"
+
 class LoadedPixels;
 
 // A picture and, where marks were drawn into it, its colours as loaded (none: as it is).
@@ -15,12 +17,6 @@ struct PicturePixels {
     const QImage& image;
     const LoadedPixels* asLoaded = nullptr;
 };
-
-// Makes OpenCV work on the thread that calls it, process-wide, once (cv::setNumThreads(1)): the
-// windows read here are too small for its worker threads to pay. Called before a press and
-// before Measure All starts its threads: changing it while another thread is inside one of
-// OpenCV's parallel loops crashes its thread pool.
-void workOnCallingThreads();
 
 // The luma (0.299 R + 0.587 G + 0.114 B) of `rect` of the picture, smoothed over 3 x 3 pixels
 // against the grain of paper and sensor; `rect` lies on the picture. RGB888, RGB32 (and ARGB32)
