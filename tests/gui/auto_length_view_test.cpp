@@ -79,8 +79,12 @@ protected:
         Form1->ColorBox1->selectName(QStringLiteral("clBlack"));
         Form1->ColorBox1->selectName(QStringLiteral("clRed"));
     }
-    // A press at (x, y) of the displayed picture.
-    static void press(QPoint at) { Form2->pressed({at}); }
+    // A press at (x, y) of the displayed picture, recorded (a press is measured on a worker and
+    // recorded once it ends).
+    static void press(QPoint at) {
+        Form2->pressed({at});
+        Form2->waitForPresses();
+    }
     // A click with Shift held at (x, y) of the picture shown at 100 %, as the mouse gives it.
     static void shiftClick(QPoint at) {
         QWidget* control = Form2->Image1;
@@ -91,6 +95,7 @@ protected:
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
                             Qt::NoButton, Qt::ShiftModifier);
         QApplication::sendEvent(control, &release);
+        Form2->waitForPresses();
     }
     static QString lengthReadout() { return Form3->Label3->text(); }
     const tanimal& lastRecord() const {
