@@ -24,7 +24,6 @@ namespace {
 // The progress bar's steps: the share done in thousandths.
 constexpr int kProgressSteps = 1000;
 // How soon the progress bar appears.
-constexpr int kProgressAfterMs = 500;
 // How near a press must come to a candidate, in screen pixels, where its object's box does not
 // reach.
 constexpr int kPressReachScreenPixels = 5;
@@ -136,7 +135,7 @@ void MeasureAllTool::findObjects() {
     progress_->setWindowModality(Qt::NonModal);
     progress_->setAutoClose(false);
     progress_->setAutoReset(false);
-    progress_->setMinimumDuration(kProgressAfterMs);
+    progress_->setMinimumDuration(progressAfterMs_);
     connect(progress_, &QProgressDialog::canceled, this, [this] {
         guarded([&] {
             stopSearch();
@@ -185,6 +184,10 @@ void MeasureAllTool::finishSearch() {
     running_.reset();
     state_ = State::Idle;
     if (progress_) {
+        // Disabled, its Escape (a shortcut of its own) ends nothing that comes next, even where
+        // the window system makes it the active window only once it is hidden; it goes at the
+        // next turn of the event loop, as this may run in its own signal (Cancel).
+        progress_->setEnabled(false);
         progress_->hide();
         progress_->deleteLater();
     }

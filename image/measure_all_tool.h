@@ -73,6 +73,9 @@ public:
     const MeasureAllSettings& lastSettings() const { return settings_; }
     // While searching: the progress bar (shown once the search has taken half a second).
     QProgressDialog* progress() const { return progress_; }
+    // How long a search goes on before its progress bar shows, from the next search on.
+    static constexpr int kProgressAfterMs = 500;
+    void setProgressAfter(int milliseconds) { progressAfterMs_ = milliseconds; }
     // While searching: waits until the worker has ended and its result is taken.
     void waitForSearch();
     // What a press outside a review measures with.
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<Running> running_;
     QFutureWatcher<Outcome> watcher_;
     QPointer<QProgressDialog> progress_;
+    int progressAfterMs_ = kProgressAfterMs;
     std::vector<Candidate> candidates_;
     MeasureAllCounts counts_;
     // A drag on the picture during the review, in displayed pixels.

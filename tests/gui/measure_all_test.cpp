@@ -296,6 +296,12 @@ TEST_F(MeasureAllWindows, EscapeAndDiscardDropEveryCandidateAndAcceptRecordsThem
     runMeasureAll();
     ASSERT_EQ(tool().state(), State::Reviewing);
     EXPECT_NE(overlay(), drawnBefore);
+    fprintf(stderr, "DBG active %s focus %s popup %p modal %p\n",
+            QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                         : "none",
+            QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "none",
+            (void*)QApplication::activePopupWidget(), (void*)QApplication::activeModalWidget());
     QTest::keyClick(Form2->ScrollBox, Qt::Key_Escape);
     settle();
     EXPECT_EQ(tool().state(), State::Idle);
@@ -315,6 +321,26 @@ TEST_F(MeasureAllWindows, EscapeAndDiscardDropEveryCandidateAndAcceptRecordsThem
     settle();
     EXPECT_EQ(theMeasurement().number, 14);
     EXPECT_EQ(bar().readout(), "14 objects recorded");
+}
+
+// A search long enough for its progress bar leaves the review's keys to the image window: the
+// bar's dialog, shown and gone, answers no Escape of the review's, even where the window system
+// makes it the active window only after it went (the bar shown at once here, the search waited
+// for before any event is handled).
+TEST_F(MeasureAllWindows, AfterTheProgressWasShownEscapeAndEnterAreTheReviews) {
+    tool().setProgressAfter(0);
+    runMeasureAll();
+    ASSERT_EQ(tool().state(), State::Reviewing);
+    QTest::keyClick(Form2->ScrollBox, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(tool().state(), State::Idle) << "Escape dropped the review";
+    EXPECT_TRUE(tool().candidates().empty());
+
+    runMeasureAll();
+    ASSERT_EQ(tool().state(), State::Reviewing);
+    QTest::keyClick(Form2->ScrollBox, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(theMeasurement().number, 14) << "Enter recorded the review";
 }
 
 TEST_F(MeasureAllWindows, TheNextPictureSearchedIsNumberedOn) {
