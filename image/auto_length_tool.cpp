@@ -73,7 +73,7 @@ void AutoLengthTool::queuePress(const ToolPress& press) {
         return;
     // Most presses take a few milliseconds: recorded at once, as if measured here. A longer one
     // goes on while the window answers.
-    if (running_->ended.tryAcquire(1, kWaitMilliseconds)) {
+    if (running_->ended.tryAcquire(1, waitMs_)) {
         pressEnded();
         return;
     }

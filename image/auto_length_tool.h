@@ -48,6 +48,8 @@ public:
     // How long a press is waited for before the window goes on answering and the press is
     // recorded once it ends.
     static constexpr int kWaitMilliseconds = 40;
+    // That wait from the next press on.
+    void setWait(int milliseconds) { waitMs_ = milliseconds; }
 
     // What measures a press: measureBodyLength by default; called on a worker thread.
     using Measure =
@@ -125,6 +127,7 @@ private:
 
     TForm2& window_;
     Measure measure_;
+    int waitMs_ = kWaitMilliseconds;
     std::deque<ToolPress> waiting_;
     std::shared_ptr<Running> running_;
     QFutureWatcher<void> watcher_;

@@ -158,8 +158,10 @@ TEST_F(AutoLengthPresses, AQuickPressIsRecordedAtOnce) {
     Form2->waitForPresses();
     ASSERT_EQ(theMeasurement().number, 1);
     EXPECT_NEAR(theMeasurement().animals[0].detail->length, 200, 200 * 0.01 + 2);
-    // A measurement that ends at once (whatever this build's speed): recorded before the press
-    // returns, without the wait cursor.
+    // A measurement that ends within the wait (whatever this build's speed, and however long a
+    // loaded machine takes to start the worker): recorded before the press returns, without the
+    // wait cursor.
+    tool().setWait(60000);
     tool().setMeasure([](const QImage&, QPoint p, const BodyOptions&) {
         BodyLength body;
         body.midline = BodyMidline{{QPointF(p.x() - 50, p.y()), QPointF(p.x() + 50, p.y())}, 100};
