@@ -181,6 +181,7 @@ TEST_F(AutoLengthPresses, AQuickPressIsRecordedAtOnce) {
 TEST_F(AutoLengthPresses, UndoWhileAPressIsMeasuredTakesBackTheStepBeforeIt) {
     const QImage before = shown().copy();
     pressAt(kEllipse.toPoint());
+    Form2->waitForPresses();  // a loaded machine may take longer than the window waits
     ASSERT_EQ(theMeasurement().number, 1);
     pressAt(spiralSheet().spirals[0].on);
     ASSERT_TRUE(Form2->measuringPresses());
